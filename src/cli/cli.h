@@ -1,0 +1,30 @@
+// quorvane-cli: shared plumbing of the commands.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qv::cli {
+
+using Args = std::vector<std::string>;
+
+// Bad input: the message goes to stderr as one line and the program exits with 2.
+struct UsageError {
+    std::string message;
+};
+
+// Removes "--name" from args; true when it was there.
+bool takeFlag(Args& args, const std::string& name);
+// Removes "--name VALUE" (or "--name=VALUE") from args; empty optional value when absent.
+bool takeOption(Args& args, const std::string& name, std::string& value);
+void expectPositional(const Args& args, size_t count, const char* usage);
+
+int dbfCreate(Args args);
+int dbfAppend(Args args);
+int dbfIndex(Args args);
+int dbfDelete(Args args);
+int dbfPack(Args args);
+int dbfInfo(Args args);
+int dbfQuery(Args args);
+
+} // namespace qv::cli

@@ -1,0 +1,218 @@
+// The dbf-* commands: create, fill, index, inspect and query tables from scripts.
+#include "cli/cli.h"
+
+#include "engine/codepage.h"
+#include "engine/table.h"
+#include "engine/value_text.h"
+
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+
+namespace qv::cli {
+
+using engine::EngineError;
+using engine::Table;
+
+namespace {
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    std::string cur;
+    std::istringstream in(s);
+    while (std::getline(in, cur, sep)) out.push_back(cur);
+    if (!s.empty() && s.back() == sep) out.emplace_back();
+    return out;
+}
+
+void openTable(Table& t, const std::string& path, bool exclusive, bool readOnly) {
+    t.setPath(path);
+    t.setExclusive(exclusive);
+    t.setReadOnly(readOnly);
+    t.open();
+    for (const auto& f : t.faults()) std::fprintf(stderr, "warning: %s\n", engine::cp1252ToUtf8(f).c_str());
+}
+
+long parseRecno(const std::string& s) {
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || *end != '\0' || v <= 0) throw UsageError{"not a record number: " + s};
+    return v;
+}
+
+// Writes stdout in large blocks: the query may print every field of 100,000 records.
+class Output {
+public:
+    ~Output() { flush(); }
+    std::string& buffer() { return buf_; }
+    void lineDone() {
+        buf_.push_back('\n');
+        if (buf_.size() > (1 << 20)) flush();
+    }
+    void flush() {
+        if (!buf_.empty()) std::fwrite(buf_.data(), 1, buf_.size(), stdout);
+        buf_.clear();
+    }
+
+private:
+    std::string buf_;
+};
+
+} // namespace
+
+int dbfCreate(Args args) {
+    const char* use = "quorvane-cli dbf-create FILE --fields NAME:TYPE:WIDTH[:DEC],...";
+    std::string spec;
+    if (!takeOption(args, "--fields", spec)) throw UsageError{std::string("usage: ") + use};
+    expectPositional(args, 1, use);
+    Table t;
+    auto defs = split(spec, ',');
+    if (defs.empty()) throw UsageError{"no fields given"};
+    if (!t.CreateNew(args[0], 2, static_cast<int>(defs.size()))) throw UsageError{t.lastError()};
+    for (const auto& d : defs) {
+        auto parts = split(d, ':');
+        if (parts.size() < 2 || parts.size() > 4 || parts[1].size() != 1)
+            throw UsageError{"bad field definition '" + d + "' (NAME:TYPE:WIDTH[:DEC])"};
+        int width = parts.size() > 2 ? std::atoi(parts[2].c_str()) : 0;
+        int dec = parts.size() > 3 ? std::atoi(parts[3].c_str()) : 0;
+        char type = static_cast<char>(std::toupper(static_cast<unsigned char>(parts[1][0])));
+        if (parts.size() < 3 && type != 'L' && type != 'D') throw UsageError{"field '" + d + "' needs a width"};
+        if (!t.CreateField(parts[0], type, width, dec)) throw UsageError{t.lastError()};
+    }
+    if (!t.CreateExec()) throw UsageError{t.lastError()};
+    return 0;
+}
+
+int dbfAppend(Args args) {
+    expectPositional(args, 1, "quorvane-cli dbf-append FILE < records.tsv");
+    Table t;
+    openTable(t, args[0], false, false);
+    const auto& fields = t.fields();
+    // Every line is checked before the first is written, so bad input adds nothing.
+    std::vector<std::vector<uint8_t>> records;
+    std::string line;
+    long number = 0;
+    size_t recordLength = 1;
+    for (const auto& f : fields) recordLength += f.width;
+    while (std::getline(std::cin, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        auto values = split(line, '\t');
+        if (line.empty()) values.assign(1, "");
+        if (values.size() > fields.size())
+            throw UsageError{"line " + std::to_string(number) + ": " + std::to_string(values.size()) +
+                             " values for " + std::to_string(fields.size()) + " fields"};
+        std::vector<uint8_t> rec(recordLength, ' ');
+        for (size_t i = 0; i < values.size(); ++i) {
+            try {
+                engine::setValueText(fields[i], rec.data() + fields[i].offset, engine::utf8ToCp1252(values[i]));
+            } catch (const EngineError& e) {
+                throw UsageError{"line " + std::to_string(number) + ": " + engine::cp1252ToUtf8(e.what())};
+            }
+        }
+        records.push_back(std::move(rec));
+    }
+    engine::TableBatch batch(t);
+    for (const auto& rec : records) {
+        t.Append();
+        for (size_t i = 0; i < fields.size(); ++i)
+            t.setString(fields[i].name, std::string_view(reinterpret_cast<const char*>(rec.data() + fields[i].offset),
+                                                         fields[i].width));
+        if (!t.Post()) throw UsageError{"record refused"};
+    }
+    return 0;
+}
+
+int dbfIndex(Args args) {
+    const char* use = "quorvane-cli dbf-index FILE TAG EXPR [--unique] [--descending]";
+    bool unique = takeFlag(args, "--unique");
+    bool descending = takeFlag(args, "--descending");
+    expectPositional(args, 3, use);
+    Table t;
+    openTable(t, args[0], true, false);
+    if (!t.IndexTag(args[1], engine::utf8ToCp1252(args[2]), unique, descending))
+        throw UsageError{engine::cp1252ToUtf8(t.lastError())};
+    return 0;
+}
+
+int dbfDelete(Args args) {
+    expectPositional(args, 2, "quorvane-cli dbf-delete FILE RECNO");
+    long recno = parseRecno(args[1]);
+    Table t;
+    openTable(t, args[0], false, false);
+    t.SetDeleted(false);
+    if (!t.GoTo(recno))
+        throw UsageError{"no record " + args[1] + " (the table has " + std::to_string(t.RecCount()) + ")"};
+    t.Delete();
+    return 0;
+}
+
+int dbfPack(Args args) {
+    expectPositional(args, 1, "quorvane-cli dbf-pack FILE");
+    Table t;
+    openTable(t, args[0], true, false);
+    if (!t.Pack()) throw UsageError{t.lastError()};
+    return 0;
+}
+
+int dbfInfo(Args args) {
+    expectPositional(args, 1, "quorvane-cli dbf-info FILE");
+    Table t;
+    openTable(t, args[0], false, true);
+    std::printf("version 0x%02X\n", t.version());
+    std::printf("records %ld\n", t.RecCount());
+    for (const auto& f : t.fields())
+        std::printf("field %s %c %d %d\n", engine::cp1252ToUtf8(f.name).c_str(), f.type, f.width, f.decimals);
+    for (const auto& tag : t.tags())
+        std::printf("tag %s %s %s %s\n", tag.name.c_str(), tag.unique ? "unique" : "plain",
+                    tag.descending ? "descending" : "ascending", engine::cp1252ToUtf8(tag.expression).c_str());
+    return 0;
+}
+
+int dbfQuery(Args args) {
+    const char* use =
+        "quorvane-cli dbf-query FILE [--order TAG] [--filter EXPR] [--with-deleted] [--count] [--fields A,B,...]";
+    std::string order, filter, fieldList;
+    bool hasOrder = takeOption(args, "--order", order);
+    bool hasFilter = takeOption(args, "--filter", filter);
+    bool withDeleted = takeFlag(args, "--with-deleted");
+    bool countOnly = takeFlag(args, "--count");
+    bool hasFields = takeOption(args, "--fields", fieldList);
+    expectPositional(args, 1, use);
+    Table t;
+    openTable(t, args[0], false, true);
+    t.SetDeleted(!withDeleted);
+    if (hasOrder) {
+        int tag = t.TagArea(order);
+        if (!tag) throw UsageError{"no tag named " + order};
+        t.SetOrder(tag);
+    }
+    if (hasFilter && !t.Query(engine::utf8ToCp1252(filter))) throw UsageError{"Invalid Query Expression"};
+    if (countOnly) {
+        std::printf("%ld\n", t.QueryRecCount());
+        return 0;
+    }
+    std::vector<int> columns;
+    if (hasFields) {
+        for (const auto& name : split(fieldList, ',')) {
+            int i = t.fieldIndex(name);
+            if (i < 0) throw UsageError{"no field named " + name};
+            columns.push_back(i);
+        }
+    } else {
+        for (size_t i = 0; i < t.fields().size(); ++i) columns.push_back(static_cast<int>(i));
+    }
+    Output out;
+    for (uint32_t r : t.visibleRecords()) {
+        const uint8_t* rec = t.recordData(r);
+        std::string& buf = out.buffer();
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (c) buf.push_back('\t');
+            engine::appendCp1252AsUtf8(buf, engine::valueText(t.fields()[size_t(columns[c])], rec));
+        }
+        out.lineDone();
+    }
+    return 0;
+}
+
+} // namespace qv::cli

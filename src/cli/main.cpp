@@ -1,0 +1,89 @@
+// quorvane-cli: the scriptable companion of Quorvane over the same table engine.
+#include "cli/cli.h"
+
+#include "engine/field.h"
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+
+namespace qv::cli {
+
+bool takeFlag(Args& args, const std::string& name) {
+    for (auto it = args.begin(); it != args.end(); ++it)
+        if (*it == name) {
+            args.erase(it);
+            return true;
+        }
+    return false;
+}
+
+bool takeOption(Args& args, const std::string& name, std::string& value) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == name) {
+            if (i + 1 >= args.size()) throw UsageError{name + " needs a value"};
+            value = args[i + 1];
+            args.erase(args.begin() + long(i), args.begin() + long(i) + 2);
+            return true;
+        }
+        if (args[i].rfind(name + "=", 0) == 0) {
+            value = args[i].substr(name.size() + 1);
+            args.erase(args.begin() + long(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+void expectPositional(const Args& args, size_t count, const char* usage) {
+    for (const auto& a : args)
+        if (a.size() > 2 && a.rfind("--", 0) == 0) throw UsageError{"unknown option " + a + "; usage: " + usage};
+    if (args.size() != count) throw UsageError{std::string("usage: ") + usage};
+}
+
+} // namespace qv::cli
+
+namespace {
+
+void usage(FILE* out) {
+    std::fputs("usage: quorvane-cli COMMAND [ARGS]\n"
+               "  dbf-create FILE --fields NAME:TYPE:WIDTH[:DEC],...\n"
+               "  dbf-append FILE                      (tab-separated records on stdin)\n"
+               "  dbf-index FILE TAG EXPR [--unique] [--descending]\n"
+               "  dbf-delete FILE RECNO\n"
+               "  dbf-pack FILE\n"
+               "  dbf-info FILE\n"
+               "  dbf-query FILE [--order TAG] [--filter EXPR] [--with-deleted] [--count] [--fields A,B,...]\n",
+               out);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace qv::cli;
+    const std::map<std::string, std::function<int(Args)>> commands = {
+        {"dbf-create", dbfCreate}, {"dbf-append", dbfAppend}, {"dbf-index", dbfIndex},
+        {"dbf-delete", dbfDelete}, {"dbf-pack", dbfPack},     {"dbf-info", dbfInfo},
+        {"dbf-query", dbfQuery},
+    };
+    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+        usage(argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    auto it = commands.find(argv[1]);
+    if (it == commands.end()) {
+        std::fprintf(stderr, "quorvane-cli: unknown command %s\n", argv[1]);
+        return 2;
+    }
+    try {
+        return it->second(Args(argv + 2, argv + argc));
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "%s\n", e.message.c_str());
+    } catch (const qv::engine::EngineError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+    }
+    return 2;
+}

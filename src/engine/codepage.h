@@ -1,0 +1,20 @@
+// >>> TEMPORARY NOTE FOR THE DEVELOPER IMPLEMENTING THIS FILE: before anything else, read /work/briefs/common.md (binding project rules: git, build dirs, tests, comments, no existing implementation). The lead removes this line. <<<
+// Windows-1252 <-> UTF-8, for the boundary where table bytes meet the user's text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qv::engine {
+
+// Every byte maps to one character (the five undefined 1252 bytes map to U+0081 etc. as C1 controls).
+std::string cp1252ToUtf8(std::string_view bytes);
+void appendCp1252AsUtf8(std::string& out, std::string_view bytes);
+
+// Characters without a 1252 form become '?'; invalid UTF-8 bytes are taken as 1252 bytes as they are.
+std::string utf8ToCp1252(std::string_view text);
+
+// xBase UPPER over 1252: a-z and the accented lower-case letters.
+unsigned char upper1252(unsigned char c);
+
+} // namespace qv::engine

@@ -1,0 +1,150 @@
+#include "engine/file_io.h"
+
+#include "engine/field.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qv::engine {
+
+namespace {
+[[noreturn]] void fail(const std::string& path, const char* what) {
+    throw EngineError(path + ": " + what + ": " + std::strerror(errno));
+}
+} // namespace
+
+PosixFile::~PosixFile() { close(); }
+
+void PosixFile::open(const std::string& path, bool writable) {
+    close();
+    int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0) fail(path, "cannot open");
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw EngineError(path + ": not a regular file");
+    }
+    fd_ = fd;
+    writable_ = writable;
+    path_ = path;
+}
+
+void PosixFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+uint64_t PosixFile::size() const {
+    struct stat st{};
+    if (::fstat(fd_, &st) != 0) fail(path_, "cannot read size");
+    return static_cast<uint64_t>(st.st_size);
+}
+
+size_t PosixFile::readSome(uint64_t offset, void* buffer, size_t length) const {
+    size_t done = 0;
+    auto* p = static_cast<char*>(buffer);
+    while (done < length) {
+        ssize_t n = ::pread(fd_, p + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail(path_, "read error");
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+void PosixFile::readAt(uint64_t offset, void* buffer, size_t length) const {
+    if (readSome(offset, buffer, length) != length) throw EngineError(path_ + ": unexpected end of file");
+}
+
+void PosixFile::writeAt(uint64_t offset, const void* buffer, size_t length) {
+    size_t done = 0;
+    auto* p = static_cast<const char*>(buffer);
+    while (done < length) {
+        ssize_t n = ::pwrite(fd_, p + done, length - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail(path_, "write error");
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+void PosixFile::sync() {
+    if (::fdatasync(fd_) != 0 && errno != EINVAL) fail(path_, "cannot flush");
+}
+
+void PosixFile::truncate(uint64_t length) {
+    if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) fail(path_, "cannot set size");
+}
+
+bool PosixFile::lock(bool exclusive) {
+    struct flock fl{};
+    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
+    if (errno == EACCES || errno == EAGAIN) return false;
+    // File systems without locks: go on unlocked rather than refuse the table.
+    return errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP;
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+std::string directoryOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string fileNameOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+AtomicReplacement::AtomicReplacement(const std::string& path) : target_(path) {
+    std::string pattern = directoryOf(path) + "." + fileNameOf(path) + ".XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    int fd = ::mkstemp(buf.data());
+    if (fd < 0) fail(path, "cannot create a temporary file beside");
+    ::close(fd);
+    temp_ = buf.data();
+    // Keep the permissions of the file we replace.
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0) ::chmod(temp_.c_str(), st.st_mode & 07777);
+    else ::chmod(temp_.c_str(), 0644 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
+    file_.open(temp_, true);
+}
+
+AtomicReplacement::~AtomicReplacement() {
+    file_.close();
+    if (!committed_) ::unlink(temp_.c_str());
+}
+
+void AtomicReplacement::commit() {
+    // Flush before the rename: otherwise a crash may leave the name pointing at empty data.
+    file_.sync();
+    file_.close();
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) fail(target_, "cannot replace");
+    committed_ = true;
+}
+
+void replaceFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
+    AtomicReplacement r(path);
+    r.file().writeAt(0, bytes.data(), bytes.size());
+    r.commit();
+}
+
+} // namespace qv::engine

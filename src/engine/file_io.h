@@ -1,0 +1,67 @@
+// Thin POSIX file access for the engine: whole reads and writes, advisory locks, atomic replace.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv::engine {
+
+class PosixFile {
+public:
+    PosixFile() = default;
+    ~PosixFile();
+    PosixFile(const PosixFile&) = delete;
+    PosixFile& operator=(const PosixFile&) = delete;
+
+    // Throws EngineError naming the file and the system's reason.
+    void open(const std::string& path, bool writable);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    bool writable() const { return writable_; }
+    const std::string& path() const { return path_; }
+
+    uint64_t size() const;
+    void readAt(uint64_t offset, void* buffer, size_t length) const; // throws on short read
+    size_t readSome(uint64_t offset, void* buffer, size_t length) const;
+    void writeAt(uint64_t offset, const void* buffer, size_t length);
+    void truncate(uint64_t length);
+    void sync();
+
+    // Open-file-description locks, so two opens conflict within one process as well as across
+    // processes. Returns false when another open holds a conflicting lock.
+    bool lock(bool exclusive);
+
+private:
+    int fd_ = -1;
+    bool writable_ = false;
+    std::string path_;
+};
+
+bool fileExists(const std::string& path);
+bool removeFile(const std::string& path);
+
+// Writes `bytes` to a temporary file beside `path`, flushes it and renames it over `path`, so a
+// crash leaves either the old file or the new one under the name, never half of one.
+void replaceFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// A temporary file in the directory of `path`; commit() renames it over `path`, the destructor
+// removes it when commit() was not reached.
+class AtomicReplacement {
+public:
+    explicit AtomicReplacement(const std::string& path);
+    ~AtomicReplacement();
+    PosixFile& file() { return file_; }
+    void commit();
+
+private:
+    std::string target_;
+    std::string temp_;
+    PosixFile file_;
+    bool committed_ = false;
+};
+
+std::string directoryOf(const std::string& path); // with trailing '/', or empty
+std::string fileNameOf(const std::string& path);
+
+} // namespace qv::engine

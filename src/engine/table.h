@@ -1,0 +1,229 @@
+// One DBF table: file, current record, order, filter and events, with the operations the
+// program's table code relies on (CreateNew ... CopyFileText). Plain C++, no Qt.
+#pragma once
+
+#include "engine/dbf_header.h"
+#include "engine/expression.h"
+#include "engine/file_io.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::engine {
+
+struct Date {
+    int year = 0, month = 0, day = 0; // all 0: empty
+    bool empty() const { return year == 0; }
+    bool operator==(const Date&) const = default;
+};
+
+class TagIndex; // in-memory index tag, table_index.h
+
+class Table {
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    Table();
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    // ---- creating a table file: CreateNew, then CreateField per field, then CreateExec.
+    // `kind` 2 is FoxPro. Return non-zero on success.
+    int CreateNew(const std::string& path, int kind, int fieldCount);
+    int CreateField(const std::string& name, char type, int width, int decimals);
+    int CreateExec();
+
+    // ---- where the table is and how it is opened
+    void setPath(const std::string& path);
+    void setDirectory(const std::string& directory); // kept with its trailing separator
+    void setFileName(const std::string& fileName);
+    std::string path() const { return directory_ + fileName_; }
+    const std::string& directory() const { return directory_; }
+    const std::string& fileName() const { return fileName_; }
+    void setExclusive(bool exclusive) { exclusive_ = exclusive; }
+    bool exclusive() const { return exclusive_; }
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
+    // Throws EngineError naming the file and the fault when it cannot be opened or read safely.
+    void open();
+    void close();
+    bool isOpen() const { return file_.isOpen(); }
+    // Faults found while reading a file that could still be read (record counts, markers, values).
+    const std::vector<std::string>& faults() const { return faults_; }
+
+    // Removes a closed table and its index file from disk.
+    static bool DeleteTable(const std::string& path);
+
+    // ---- structure
+    const FieldList& fields() const { return header_.fields; }
+    int fieldIndex(std::string_view name) const { return findField(header_.fields, name); }
+    uint8_t version() const { return header_.version; }
+    uint8_t codePage() const { return header_.codePage; }
+
+    // ---- index tags
+    int IndexTag(const std::string& tag, const std::string& expression, bool unique, bool descending);
+    int TagArea(const std::string& tag);    // tag number (1-based) or 0
+    int SetOrder(int tagNumber);            // 0 selects file order; returns 0 when not set
+    int IndexOrder() const { return order_; }
+    void IndexClose();                      // file order
+    struct TagInfo {
+        std::string name, expression;
+        bool unique, descending;
+    };
+    std::vector<TagInfo> tags() const;
+
+    // ---- filter, counts, search
+    bool Query(const std::string& expression); // false: refused, the filter in force stays
+    const std::string& queryExpression() const { return filterText_; }
+    long QueryRecCount();                      // visible records
+    long RecCount() const { return recordCount_; }
+    long Locate(const std::string& expression, bool continueFromCurrent); // recno, 0 none, -1 invalid
+    bool LocateField(std::string_view field, std::string_view value); // first visible, ignoring case
+    void SetDeleted(bool hideDeleted);
+    bool deletedHidden() const { return hideDeleted_; }
+    const std::string& lastError() const { return lastError_; }
+
+    // ---- navigation (Delphi-like: Next at the last record sets Eof and stays there)
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    bool Bof() const { return bof_; }
+    bool Eof() const { return eof_; }
+    long RecNo() const { return recno_; }
+    bool GoTo(long recno);
+    using Bookmark = long;
+    Bookmark bookmark() const { return recno_; }
+    bool gotoBookmark(Bookmark b) { return GoTo(b); }
+    void Refresh();
+    bool isVisible(long recno) const;
+    // Visible records in the current order, for views that need random access by row.
+    std::vector<uint32_t> visibleRecords();
+    // Changes whenever records, order, filter or the deleted setting change.
+    uint64_t generation() const { return generation_; }
+
+    // ---- editing
+    State state() const { return state_; }
+    void Append();
+    void Insert() { Append(); }
+    void Edit();
+    bool Post(); // false when the before-post event refused; the record stays in edit mode
+    void Cancel();
+    void Delete();   // marks the current record
+    void Recall();   // clears the mark
+    bool Deleted() const;
+    int Pack();
+
+    // Bulk loops: tag upkeep and index-file writes wait until the outermost endBatch().
+    void beginBatch();
+    void endBatch();
+
+    // ---- field access on the current record (or the edit buffer)
+    std::string getString(std::string_view field) const; // C without trailing blanks; others as text
+    long long getInteger(std::string_view field) const;
+    double getFloat(std::string_view field) const;
+    bool getBool(std::string_view field) const;
+    Date getDate(std::string_view field) const;
+    bool isEmpty(std::string_view field) const;
+    void setString(std::string_view field, std::string_view text);
+    void setInteger(std::string_view field, long long value);
+    void setFloat(std::string_view field, double value);
+    void setBool(std::string_view field, bool value);
+    void setDate(std::string_view field, const Date& date);
+    void clearField(std::string_view field);
+
+    // Index-based access for views: any record without moving the current one.
+    const uint8_t* recordData(long recno) const; // null when out of range
+    const uint8_t* currentData() const;          // the edit buffer while editing
+    std::string fieldText(int fieldIndex, const uint8_t* record) const;
+
+    // ---- copies
+    int AppendFrom(const std::string& path, int kind);
+    int CopyFile(const std::string& path);
+    int CopyFileText(const std::string& path, int kind);
+    // Receives percent progress (0-100) of a copy.
+    void SetGaugeHook(std::function<void(int percent)> hook) { gauge_ = std::move(hook); }
+
+    // ---- events; the record rules attach here so every path runs them
+    std::function<bool(Table&)> beforeInsert; // false aborts the insert
+    std::function<void(Table&)> afterInsert;
+    std::function<bool(Table&)> beforePost;   // false aborts the post silently
+    std::function<void(Table&)> afterPost;
+    std::function<void(Table&)> afterDelete;
+
+private:
+    int fieldOrThrow(std::string_view name) const;
+    uint8_t* writableBuffer(std::string_view field, int& index);
+    void requireOpen() const;
+    void loadRecords();
+    void checkRecords();
+    void writeHeaderCount();
+    void writeRecord(long recno, const uint8_t* data);
+    void appendRecord(const uint8_t* data);
+    void touch() { ++generation_; visibleCountValid_ = false; }
+
+    // tags
+    void ensureTagsLoaded();
+    void ensureTagBuilt(TagIndex& tag);
+    void updateTagsFor(long recno, const uint8_t* oldData, const uint8_t* newData);
+    void saveIndexFile();
+    std::string indexPath() const;
+    void reopenAfterReplace();
+    TagIndex* currentTag();
+
+    // navigation helpers over the current order
+    long positionCount() const;
+    long recnoAt(TagIndex* tag, long position) const;
+    long positionOf(TagIndex* tag, long recno);
+    void moveFrom(long position, int step);
+
+    std::string directory_, fileName_;
+    bool exclusive_ = false;
+    bool readOnly_ = false;
+    PosixFile file_;
+    DbfHeader header_;
+    long recordCount_ = 0;
+    std::vector<uint8_t> data_; // all records, recordLength each
+    bool eofMarkerMissing_ = false;
+    std::vector<std::string> faults_;
+
+    std::vector<std::unique_ptr<TagIndex>> tags_;
+    bool tagsLoaded_ = false;
+    bool indexFileDirty_ = false;
+    int order_ = 0;
+    int batchDepth_ = 0;
+
+    std::unique_ptr<Expression> filter_;
+    std::string filterText_;
+    bool hideDeleted_ = true;
+    long visibleCount_ = 0;
+    bool visibleCountValid_ = false;
+
+    long recno_ = 0;
+    bool bof_ = true, eof_ = true;
+    State state_ = State::Inactive;
+    std::vector<uint8_t> buffer_; // edit/insert buffer
+    uint64_t generation_ = 0;
+    std::string lastError_;
+    std::function<void(int)> gauge_;
+
+    // CreateNew state
+    std::string createPath_;
+    int createKind_ = 0, createExpected_ = 0;
+    FieldList createFields_;
+};
+
+// RAII batch for bulk loops.
+class TableBatch {
+public:
+    explicit TableBatch(Table& t) : t_(t) { t_.beginBatch(); }
+    ~TableBatch() { t_.endBatch(); }
+
+private:
+    Table& t_;
+};
+
+} // namespace qv::engine

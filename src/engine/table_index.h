@@ -1,0 +1,52 @@
+// An index tag held in memory: its entries sorted by key, then record number.
+#pragma once
+
+#include "engine/cdx.h"
+#include "engine/expression.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qv::engine {
+
+class TagIndex {
+public:
+    TagIndex(std::string name, std::string expressionText, bool unique, bool descending,
+             std::unique_ptr<Expression> expression);
+
+    const std::string& name() const { return name_; }
+    const std::string& expressionText() const { return expressionText_; }
+    bool unique() const { return unique_; }
+    bool descending() const { return descending_; }
+    const Expression& expression() const { return *expr_; }
+    uint16_t keyLength() const { return keyLength_; }
+
+    bool built() const { return built_; }
+    void invalidate() { built_ = false; }
+    // Rebuilds every entry from the records (deleted ones included, as xBase indexes hold them).
+    void build(const uint8_t* records, long count, uint16_t recordLength);
+
+    long size() const { return static_cast<long>(recnos_.size()); }
+    uint32_t recnoAt(long i) const { return recnos_[static_cast<size_t>(i)]; }
+    const uint8_t* keyAt(long i) const { return keys_.data() + static_cast<size_t>(i) * keyLength_; }
+    // First entry not before (key, recno).
+    long lowerBound(const uint8_t* key, uint32_t recno) const;
+
+    // Moves a record's entry after its key changed; unique tags are rebuilt instead.
+    void replace(const uint8_t* oldKey, const uint8_t* newKey, uint32_t recno, bool existed);
+
+    cdx::Tag toCdx() const;
+    bool sameEntries(const cdx::Tag& tag) const;
+
+private:
+    std::string name_, expressionText_;
+    bool unique_, descending_;
+    std::unique_ptr<Expression> expr_;
+    uint16_t keyLength_;
+    bool built_ = false;
+    std::vector<uint8_t> keys_;
+    std::vector<uint32_t> recnos_;
+};
+
+} // namespace qv::engine
