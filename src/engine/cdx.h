@@ -1,4 +1,3 @@
-// >>> TEMPORARY NOTE FOR THE DEVELOPER IMPLEMENTING THIS FILE: before anything else, read /work/briefs/common.md (binding project rules: git, build dirs, tests, comments, no existing implementation). The lead removes this line. <<<
 // FoxPro compound index (.CDX) files: the image of a whole file from tags, and tags from an image.
 #pragma once
 

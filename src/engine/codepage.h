@@ -1,4 +1,3 @@
-// >>> TEMPORARY NOTE FOR THE DEVELOPER IMPLEMENTING THIS FILE: before anything else, read /work/briefs/common.md (binding project rules: git, build dirs, tests, comments, no existing implementation). The lead removes this line. <<<
 // Windows-1252 <-> UTF-8, for the boundary where table bytes meet the user's text.
 #pragma once
 

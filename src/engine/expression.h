@@ -1,4 +1,3 @@
-// >>> TEMPORARY NOTE FOR THE DEVELOPER IMPLEMENTING THIS FILE: before anything else, read /work/briefs/common.md (binding project rules: git, build dirs, tests, comments, no existing implementation). The lead removes this line. <<<
 // xBase expressions: filters, index keys and searches, parsed once and evaluated per record.
 #pragma once
 

@@ -1,4 +1,3 @@
-// >>> TEMPORARY NOTE FOR THE DEVELOPER IMPLEMENTING THIS FILE: before anything else, read /work/briefs/common.md (binding project rules: git, build dirs, tests, comments, no existing implementation). The lead removes this line. <<<
 // Field layout of a DBF record, shared by the file reader, expressions and indexes.
 #pragma once
 

@@ -797,6 +797,8 @@ bool Table::Post() {
     requireOpen();
     if (state_ == State::Browse) return true;
     if (beforePost && !beforePost(*this)) return false;
+    // Tags must reflect the file before the write so the entry can move from old key to new.
+    ensureTagsLoaded();
     if (state_ == State::Insert) {
         appendRecord(buffer_.data());
         recno_ = recordCount_;
@@ -1027,6 +1029,7 @@ int Table::AppendFrom(const std::string& sourcePath, int kind) {
             int i = findField(source.fields(), to.name);
             if (i >= 0) pairs.push_back({&source.fields()[size_t(i)], &to});
         }
+        ensureTagsLoaded();
         TableBatch batch(*this);
         std::vector<uint8_t> rec(header_.recordLength);
         for (long r = 1; r <= source.RecCount(); ++r) {
