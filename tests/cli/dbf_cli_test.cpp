@@ -1,0 +1,201 @@
+// quorvane-cli dbf-* contracts, and our files read back by other xBase programs.
+#include "support/process.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+using namespace qv::test;
+
+namespace {
+
+ProcessResult cli(std::vector<std::string> args, const std::string& input = {}) {
+    args.insert(args.begin(), QV_CLI_PATH);
+    return runProcess(args, input);
+}
+
+const char* kTalkgroupFields =
+    "System:C:20,Talkgroup:C:11,CH_Name:C:16,User:C:20,Class:C:20,Service:C:44,Notes:C:80,Bank:C:4,"
+    "Channel:N:5:0,Lockout:L:1,Date:D:8,CustomTXT:C:20,CustomNum:N:9:5,CustomLog:L:1,TalkgroupS:C:11,"
+    "BeepAlert:L:1,Record:L:1";
+
+// Five talkgroups; "Zoë" and "Café" carry Windows-1252 letters once stored.
+const char* kRows = "Metro\t1203\tZoë Dispatch\tCity\tPolice\t\t\tA\t1\tT\t03/15/2024\t\t7\tF\t  1203\tF\tF\n"
+                    "metro\t100\tFire 1\tCity\tFire\t\t\tA\t2\tF\t\t\t2.5\tT\t   100\tF\tF\n"
+                    "County\t55\tCafé Ops\t\t\t\t\t\t\t\t\t\t\t\t    55\t\t\n"
+                    "Metro\t16\tEMS\tCity\tEMS\t\t\tB\t3\tF\t12/31/1999\t\t-1.25\tF\t    16\tT\tT\n"
+                    "Airport\t9\tTower\t\t\t\t\t\t\t\t\t\t\t\t     9\t\t\n";
+
+struct DbfCli : ::testing::Test {
+    TempDir dir;
+    std::string file = dir.file("TG.DBF");
+    void SetUp() override {
+        auto r = cli({"dbf-create", file, "--fields", kTalkgroupFields});
+        ASSERT_EQ(r.code, 0) << r.err;
+        r = cli({"dbf-append", file}, kRows);
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+};
+
+} // namespace
+
+TEST_F(DbfCli, InfoListsVersionRecordsFieldsAndTags) {
+    auto r = cli({"dbf-index", file, "Default", "UPPER(System)+UPPER(TalkgroupS)"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = cli({"dbf-index", file, "Users", "UPPER(User)", "--unique", "--descending"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = cli({"dbf-info", file});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "version 0x03\n"
+                     "records 5\n"
+                     "field SYSTEM C 20 0\nfield TALKGROUP C 11 0\nfield CH_NAME C 16 0\nfield USER C 20 0\n"
+                     "field CLASS C 20 0\nfield SERVICE C 44 0\nfield NOTES C 80 0\nfield BANK C 4 0\n"
+                     "field CHANNEL N 5 0\nfield LOCKOUT L 1 0\nfield DATE D 8 0\nfield CUSTOMTXT C 20 0\n"
+                     "field CUSTOMNUM N 9 5\nfield CUSTOMLOG L 1 0\nfield TALKGROUPS C 11 0\n"
+                     "field BEEPALERT L 1 0\nfield RECORD L 1 0\n"
+                     "tag DEFAULT plain ascending UPPER(System)+UPPER(TalkgroupS)\n"
+                     "tag USERS unique descending UPPER(User)\n");
+}
+
+TEST_F(DbfCli, QueryPrintsTextFormsInOrderWithFilterAndCount) {
+    ASSERT_EQ(cli({"dbf-index", file, "Default", "UPPER(System)+UPPER(TalkgroupS)"}).code, 0);
+    auto r = cli({"dbf-query", file, "--order", "Default", "--fields", "System,CH_Name,Channel,Lockout,Date,CustomNum"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Airport\tTower\t\t\t\t\n"
+                     "County\tCafé Ops\t\t\t\t\n"
+                     "Metro\tEMS\t3\tF\t12/31/1999\t-1.25000\n"
+                     "metro\tFire 1\t2\tF\t\t2.50000\n"
+                     "Metro\tZoë Dispatch\t1\tT\t03/15/2024\t7.00000\n");
+    r = cli({"dbf-query", file, "--filter", "UPPER(System)=\"METRO\" .AND. Channel >= 2", "--fields", "Talkgroup"});
+    EXPECT_EQ(r.out, "100\n16\n");
+    r = cli({"dbf-query", file, "--filter", "\"ë\" $ CH_Name", "--count"});
+    EXPECT_EQ(r.out, "1\n") << "the filter's text is converted to the table's code page";
+    r = cli({"dbf-query", file, "--count"});
+    EXPECT_EQ(r.out, "5\n");
+}
+
+TEST_F(DbfCli, BadInputExitsTwoWithOneLineAndChangesNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string input, message;
+    } cases[] = {
+        {{"dbf-query", file, "--filter", "System = "}, "", "Invalid Query Expression\n"},
+        {{"dbf-query", file, "--filter", "UPPER(System)"}, "", "Invalid Query Expression\n"},
+        {{"dbf-query", file, "--order", "Nope"}, "", ""},
+        {{"dbf-query", file, "--fields", "System,Nope"}, "", ""},
+        {{"dbf-append", file}, "New\t1\n\tx\tx\tx\tx\tx\tx\tx\tabc\n", "line 2"},
+        {{"dbf-index", file, "Bad", "UPPER(Channel)"}, "", ""},
+        {{"dbf-delete", file, "9"}, "", ""},
+        {{"dbf-create", dir.file("X.DBF"), "--fields", "A:Q:3"}, "", ""},
+        {{"dbf-info", dir.file("MISSING.DBF")}, "", "MISSING.DBF"},
+        {{"dbf-frobnicate"}, "", ""},
+    };
+    const auto before = readBytes(file);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        auto r = cli(c.args, c.input);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.out.empty());
+        ASSERT_FALSE(r.err.empty());
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        if (c.message.back() == '\n') EXPECT_EQ(r.err, c.message);
+        else EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(readBytes(file), before);
+}
+
+TEST_F(DbfCli, DeleteHidesUntilPackRemoves) {
+    ASSERT_EQ(cli({"dbf-delete", file, "2"}).code, 0);
+    EXPECT_EQ(cli({"dbf-query", file, "--count"}).out, "4\n");
+    EXPECT_EQ(cli({"dbf-query", file, "--count", "--with-deleted"}).out, "5\n");
+    EXPECT_EQ(cli({"dbf-info", file}).out.substr(0, 23), "version 0x03\nrecords 5\n");
+    auto r = cli({"dbf-pack", file});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(cli({"dbf-query", file, "--count", "--with-deleted"}).out, "4\n");
+    EXPECT_EQ(cli({"dbf-query", file, "--fields", "Talkgroup"}).out, "1203\n55\n16\n9\n");
+}
+
+// ---------------------------------------------------------------- other xBase readers
+
+TEST_F(DbfCli, PythonDbfreadReadsOurValues) {
+    if (!haveProgram("/usr/bin/python3")) GTEST_SKIP();
+    auto r = runProcess({"/usr/bin/python3", "-c",
+                         "import sys, dbfread\n"
+                         "for rec in dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict'):\n"
+                         "    print('|'.join(str(rec[k]) for k in ('SYSTEM','CH_NAME','CHANNEL','LOCKOUT','DATE','CUSTOMNUM')))\n",
+                         file});
+    if (r.err.find("No module named") != std::string::npos) GTEST_SKIP() << r.err;
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Metro|Zoë Dispatch|1|True|2024-03-15|7.0\n"
+                     "metro|Fire 1|2|False|None|2.5\n"
+                     "County|Café Ops|None|None|None|None\n"
+                     "Metro|EMS|3|False|1999-12-31|-1.25\n"
+                     "Airport|Tower|None|None|None|None\n");
+}
+
+TEST_F(DbfCli, PgdbfAndPerlXbaseReadOurValues) {
+    if (!haveProgram("/usr/bin/pgdbf") || !haveProgram("/usr/bin/dbf_dump")) GTEST_SKIP();
+    auto r = runProcess({"/usr/bin/pgdbf", "-s", "cp1252", file});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("Metro\t1203\tZoë Dispatch\tCity\tPolice\t\t\tA\t1\tt\t2024-03-15"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Airport\t9\tTower"), std::string::npos);
+    r = runProcess({"/usr/bin/dbf_dump", "--fs", "|", "--fields", "system,talkgroup,channel,date", file});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "Metro|1203|1|20240315\nmetro|100|2|\nCounty|55||\nMetro|16|3|19991231\nAirport|9||\n");
+}
+
+TEST_F(DbfCli, PerlIndexDumpWalksOurTagsInOurOrder) {
+    if (!haveProgram("/usr/bin/index_dump")) GTEST_SKIP();
+    for (auto [tag, expr, flag] : {std::tuple{"Default", "UPPER(System)+UPPER(TalkgroupS)", ""},
+                                   std::tuple{"Users", "UPPER(User)", "--unique"},
+                                   std::tuple{"Chan", "STR(Channel,5)", ""}}) {
+        SCOPED_TRACE(tag);
+        std::vector<std::string> args = {"dbf-index", file, tag, expr};
+        if (*flag) args.push_back(flag);
+        ASSERT_EQ(cli(args).code, 0);
+        auto ours = cli({"dbf-query", file, "--order", tag, "--with-deleted", "--fields", "Talkgroup"});
+        std::string upper = tag;
+        for (auto& ch : upper) ch = char(std::toupper(ch));
+        auto dump = runProcess({"/usr/bin/index_dump", "--type", "char", "--tag", upper, dir.file("TG.CDX")});
+        ASSERT_EQ(dump.code, 0) << dump.err;
+        // index_dump prints "key recno" lines; map its record numbers to talkgroups.
+        auto all = cli({"dbf-query", file, "--with-deleted", "--fields", "Talkgroup"});
+        std::vector<std::string> byRecno;
+        std::istringstream a(all.out);
+        for (std::string l; std::getline(a, l);) byRecno.push_back(l);
+        std::string theirs;
+        std::istringstream d(dump.out);
+        for (std::string l; std::getline(d, l);) {
+            auto sp = l.find_last_of(' ');
+            if (sp == std::string::npos) continue;
+            long recno = std::atol(l.c_str() + sp + 1);
+            ASSERT_GE(recno, 1) << l;
+            ASSERT_LE(recno, long(byRecno.size())) << l;
+            theirs += byRecno[size_t(recno - 1)] + "\n";
+        }
+        EXPECT_EQ(theirs, ours.out) << dump.out;
+    }
+}
+
+TEST(DbfCliForeign, ReadsTablesWrittenByPythonDbf) {
+    if (!haveProgram("/usr/bin/python3")) GTEST_SKIP();
+    TempDir dir;
+    const std::string path = dir.file("PY.DBF");
+    auto r = runProcess({"/usr/bin/python3", "-c",
+                         "import sys, dbf, datetime\n"
+                         "t = dbf.Table(sys.argv[1], 'NAME C(12); QTY N(6,2); DAY D; OK L', dbf_type='db3', "
+                         "codepage='cp1252')\n"
+                         "t.open(dbf.READ_WRITE)\n"
+                         "t.append(('Zoë', 12.5, datetime.date(2023, 7, 4), True))\n"
+                         "t.append(('Café crème', -3, None, False))\n"
+                         "t.close()\n",
+                         path});
+    if (r.err.find("No module named") != std::string::npos) GTEST_SKIP() << r.err;
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto q = cli({"dbf-query", path});
+    ASSERT_EQ(q.code, 0) << q.err;
+    EXPECT_EQ(q.out, "Zoë\t12.50\t07/04/2023\tT\nCafé crème\t-3.00\t\tF\n");
+    EXPECT_TRUE(q.err.empty()) << q.err;
+}
