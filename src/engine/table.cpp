@@ -209,7 +209,18 @@ void Table::open() {
 void Table::loadRecords() {
     const uint64_t size = file_.size();
     const uint64_t recLen = header_.recordLength;
-    const uint64_t whole = (size - header_.headerLength) / recLen;
+    uint64_t whole = (size - header_.headerLength) / recLen;
+    if (whole > header_.recordCount) {
+        // Bytes after an end marker that sits where the header's count says are padding, not
+        // records (some tools round files up); a record appended by a writer that died before
+        // updating the count stands where that marker was.
+        uint8_t at = 0;
+        const uint64_t expectedEnd = header_.headerLength + uint64_t(header_.recordCount) * recLen;
+        if (file_.readSome(expectedEnd, &at, 1) == 1 && at == 0x1A) {
+            faults_.push_back(fileName_ + ": data after the end-of-file marker ignored");
+            whole = header_.recordCount;
+        }
+    }
     if (whole != header_.recordCount)
         faults_.push_back(fileName_ + ": header says " + std::to_string(header_.recordCount) + " records, " +
                           std::to_string(whole) + " whole records on disk");

@@ -64,6 +64,7 @@ TEST(LyingFiles, ReadWhatIsSafeRefuseTheRestNeverWrite) {
         {"count too low", [](auto& b) { b[4] = 1; }, nullptr, "header says 1 records, 3 whole", 3},
         {"half a record", [](auto& b) { b.resize(b.size() - 11); }, nullptr, "2 whole", 2},
         {"no end marker", [](auto& b) { b.pop_back(); }, nullptr, "end-of-file marker", 3},
+        {"padding after the end marker", [](auto& b) { b.resize(b.size() + 45, 0x1A); }, nullptr, "after the end", 3},
         {"bad number", [](auto& b) { b[161 + 7] = 'x'; }, nullptr, "record 1: bad number in QTY", 3},
         {"bad date", [](auto& b) { b[161 + 20 + 15] = '9'; }, nullptr, "record 2: invalid date in DAY", 3},
         {"bad deletion flag", [](auto& b) { b[161 + 20] = '#'; }, nullptr, "record 2: bad deletion flag", 3},
