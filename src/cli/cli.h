@@ -19,12 +19,11 @@ bool takeFlag(Args& args, const std::string& name);
 bool takeOption(Args& args, const std::string& name, std::string& value);
 void expectPositional(const Args& args, size_t count, const char* usage);
 
-int dbfCreate(Args args);
-int dbfAppend(Args args);
-int dbfIndex(Args args);
-int dbfDelete(Args args);
-int dbfPack(Args args);
-int dbfInfo(Args args);
-int dbfQuery(Args args);
+// Each command file registers its commands with a static CommandRegistration, so adding a
+// command never touches main.cpp.
+using CommandFunction = int (*)(Args);
+struct CommandRegistration {
+    CommandRegistration(const char* name, CommandFunction run, const char* usage);
+};
 
 } // namespace qv::cli

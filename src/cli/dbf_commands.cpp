@@ -60,6 +60,8 @@ private:
 
 } // namespace
 
+namespace {
+
 int dbfCreate(Args args) {
     const char* use = "quorvane-cli dbf-create FILE --fields NAME:TYPE:WIDTH[:DEC],...";
     std::string spec;
@@ -214,5 +216,18 @@ int dbfQuery(Args args) {
     }
     return 0;
 }
+
+const CommandRegistration registrations[] = {
+    {"dbf-create", dbfCreate, "dbf-create FILE --fields NAME:TYPE:WIDTH[:DEC],..."},
+    {"dbf-append", dbfAppend, "dbf-append FILE                      (tab-separated records on stdin)"},
+    {"dbf-index", dbfIndex, "dbf-index FILE TAG EXPR [--unique] [--descending]"},
+    {"dbf-delete", dbfDelete, "dbf-delete FILE RECNO"},
+    {"dbf-pack", dbfPack, "dbf-pack FILE"},
+    {"dbf-info", dbfInfo, "dbf-info FILE"},
+    {"dbf-query", dbfQuery,
+     "dbf-query FILE [--order TAG] [--filter EXPR] [--with-deleted] [--count] [--fields A,B,...]"},
+};
+
+} // namespace
 
 } // namespace qv::cli

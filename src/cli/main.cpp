@@ -46,38 +46,40 @@ void expectPositional(const Args& args, size_t count, const char* usage) {
 
 namespace {
 
+struct Command {
+    qv::cli::CommandFunction run;
+    std::string usage;
+};
+
+std::map<std::string, Command>& registry() {
+    static std::map<std::string, Command> commands;
+    return commands;
+}
+
 void usage(FILE* out) {
-    std::fputs("usage: quorvane-cli COMMAND [ARGS]\n"
-               "  dbf-create FILE --fields NAME:TYPE:WIDTH[:DEC],...\n"
-               "  dbf-append FILE                      (tab-separated records on stdin)\n"
-               "  dbf-index FILE TAG EXPR [--unique] [--descending]\n"
-               "  dbf-delete FILE RECNO\n"
-               "  dbf-pack FILE\n"
-               "  dbf-info FILE\n"
-               "  dbf-query FILE [--order TAG] [--filter EXPR] [--with-deleted] [--count] [--fields A,B,...]\n",
-               out);
+    std::fputs("usage: quorvane-cli COMMAND [ARGS]\n", out);
+    for (const auto& [name, command] : registry()) std::fprintf(out, "  %s\n", command.usage.c_str());
 }
 
 } // namespace
 
+qv::cli::CommandRegistration::CommandRegistration(const char* name, CommandFunction run, const char* usage) {
+    registry()[name] = {run, usage};
+}
+
 int main(int argc, char** argv) {
     using namespace qv::cli;
-    const std::map<std::string, std::function<int(Args)>> commands = {
-        {"dbf-create", dbfCreate}, {"dbf-append", dbfAppend}, {"dbf-index", dbfIndex},
-        {"dbf-delete", dbfDelete}, {"dbf-pack", dbfPack},     {"dbf-info", dbfInfo},
-        {"dbf-query", dbfQuery},
-    };
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         usage(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
     }
-    auto it = commands.find(argv[1]);
-    if (it == commands.end()) {
+    auto it = registry().find(argv[1]);
+    if (it == registry().end()) {
         std::fprintf(stderr, "quorvane-cli: unknown command %s\n", argv[1]);
         return 2;
     }
     try {
-        return it->second(Args(argv + 2, argv + argc));
+        return it->second.run(Args(argv + 2, argv + argc));
     } catch (const UsageError& e) {
         std::fprintf(stderr, "%s\n", e.message.c_str());
     } catch (const qv::engine::EngineError& e) {

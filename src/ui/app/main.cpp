@@ -1,15 +1,11 @@
-#include "core/app_info.h"
+#include "ui/main/main_form.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quorvane");
-    QMainWindow window;
-    window.setObjectName("TMainForm");
-    window.setWindowTitle(qv::core::kProgramTitle);
-    window.resize(600, 450);
+    qv::ui::TMainForm window;
     window.show();
     return app.exec();
 }
