@@ -1,0 +1,116 @@
+// The tg-* commands: talkgroup databases created, filled and opened as the program does.
+#include "cli/cli.h"
+#include "cli/console_prompter.h"
+
+#include "core/settings_store.h"
+#include "core/talkgroup_file.h"
+#include "core/talkgroup_rules.h"
+#include "engine/codepage.h"
+#include "engine/value_text.h"
+
+#include <QFileInfo>
+#include <iostream>
+
+namespace qv::cli {
+
+namespace {
+
+std::vector<std::string> splitTabs(const std::string& line) {
+    std::vector<std::string> out(1);
+    for (char c : line) {
+        if (c == '\t') out.emplace_back();
+        else out.back().push_back(c);
+    }
+    return out;
+}
+
+int tgNew(Args args) {
+    expectPositional(args, 1, "quorvane-cli tg-new FILE");
+    core::SettingsStore settings;
+    ConsolePrompter prompter;
+    core::TalkgroupDatabase db(settings, prompter);
+    if (!db.newFile(QString::fromStdString(args[0]))) throw UsageError{prompter.failure("New failed")};
+    prompter.printWarnings();
+    return 0;
+}
+
+int tgAdd(Args args) {
+    expectPositional(args, 1, "quorvane-cli tg-add FILE < talkgroups.tsv");
+    const auto& layout = core::talkgroupLayout();
+    // Checked in whole before the first record is written, so bad input adds nothing.
+    std::vector<engine::FieldDef> fields;
+    uint32_t offset = 1;
+    for (const auto& f : layout) {
+        fields.push_back({f.name, f.type, uint8_t(f.width), uint8_t(f.decimals), offset});
+        offset += uint32_t(f.width);
+    }
+    std::vector<std::vector<std::string>> rows;
+    std::vector<uint8_t> scratch(offset);
+    std::string line;
+    for (long number = 1; std::getline(std::cin, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        auto values = splitTabs(line);
+        if (values.size() > layout.size())
+            throw UsageError{"line " + std::to_string(number) + ": more than 17 fields"};
+        for (auto& v : values) v = engine::utf8ToCp1252(v);
+        for (size_t i = 0; i < values.size(); ++i) {
+            try {
+                engine::setValueText(fields[i], scratch.data() + fields[i].offset, values[i]);
+            } catch (const engine::EngineError& e) {
+                throw UsageError{"line " + std::to_string(number) + ": " + engine::cp1252ToUtf8(e.what())};
+            }
+        }
+        rows.push_back(std::move(values));
+    }
+    auto probe = core::probeTalkgroupFile(args[0]);
+    if (!probe.opened) throw UsageError{probe.engineError.toStdString()};
+    if (!probe.accepted) throw UsageError{"Not a Quorvane File."};
+    if (probe.needsUpgrade) throw UsageError{"the file has an older layout: open it first (quorvane-cli tg-open)"};
+    engine::Table t;
+    t.setPath(args[0]);
+    t.open();
+    core::TalkgroupRules rules;
+    rules.attach(t);
+    engine::TableBatch batch(t);
+    for (const auto& row : rows) {
+        t.Append();
+        for (size_t i = 0; i < row.size(); ++i)
+            if (i != 14) t.setString(layout[i].name, row[i]); // the sort form is derived, never taken
+        t.Post();
+    }
+    return 0;
+}
+
+int tgOpen(Args args) {
+    expectPositional(args, 1, "quorvane-cli tg-open FILE");
+    core::SettingsStore settings;
+    ConsolePrompter prompter;
+    core::TalkgroupDatabase db(settings, prompter);
+    auto probe = core::probeTalkgroupFile(QFileInfo(QString::fromStdString(args[0])).absoluteFilePath().toStdString());
+    const size_t fieldsBefore = probe.opened ? [&] {
+        engine::Table t;
+        t.setPath(args[0]);
+        t.setReadOnly(true);
+        t.open();
+        return t.fields().size();
+    }() : 0;
+    if (!db.openFile(QString::fromStdString(args[0]))) throw UsageError{prompter.failure("Open failed")};
+    prompter.printWarnings();
+    auto& t = db.table();
+    std::printf("opened %s\n", t.fileName().c_str());
+    if (probe.needsUpgrade && fieldsBefore < 17) std::printf("upgraded from %zu fields\n", fieldsBefore);
+    else if (probe.needsUpgrade) std::printf("upgraded CH_NAME to 16 characters\n");
+    std::printf("records %ld\n", t.RecCount());
+    std::printf("order %s\n", t.IndexOrder() > 0 ? t.tags()[size_t(t.IndexOrder() - 1)].name.c_str() : "none");
+    return 0;
+}
+
+const CommandRegistration registrations[] = {
+    {"tg-new", tgNew, "tg-new FILE                            (a new talkgroup database)"},
+    {"tg-add", tgAdd, "tg-add FILE                            (17 tab-separated fields per line on stdin)"},
+    {"tg-open", tgOpen, "tg-open FILE                           (probe, upgrade and index as Open does)"},
+};
+
+} // namespace
+
+} // namespace qv::cli
