@@ -19,9 +19,12 @@ enum class ValueType { Character, Numeric, Logical, Date };
 
 class ExpressionNode; // private to expression.cpp
 
+// Evaluation writes into buffers the expression owns (it never allocates), so one Expression must
+// not be evaluated by two threads at once.
 class Expression {
 public:
     // Throws ExpressionError when the text does not parse or names an unknown field or function.
+    // The text is Windows-1252 like the records (literals are compared bytewise with field bytes).
     static std::unique_ptr<Expression> parse(std::string_view text, const FieldList& fields);
     ~Expression();
 
