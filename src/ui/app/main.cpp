@@ -1,11 +1,27 @@
+// Program start: the settings store, the splash window, the long-lived windows, the event loop.
+#include "core/app_info.h"
+#include "core/program_options.h"
+#include "core/settings_store.h"
+#include "ui/dialogs/gui_prompter.h"
+#include "ui/dialogs/status_dialog.h"
 #include "ui/main/main_form.h"
+#include "ui/main/single_instance.h"
+#include "ui/main/startup.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quorvane");
-    qv::ui::TMainForm window;
-    window.show();
-    return app.exec();
+    QApplication::setApplicationDisplayName(qv::core::kProgramTitle);
+
+    // "quorvane --message TEXT" hands a text to the running instance to show.
+    const QStringList args = QApplication::arguments();
+    if (args.size() >= 3 && args[1] == "--message") return qv::ui::SingleInstance::sendText(args[2]) ? 0 : 1;
+
+    qv::ui::SingleInstance instance;
+    if (!instance.tryBecomePrimary()) return 0;
+
+    return qv::ui::runProgram(app, instance);
 }

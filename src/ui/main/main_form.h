@@ -1,14 +1,132 @@
-// The main window: the open talkgroup database, its views, filters and menus.
+// The main window: the open talkgroup database, its grid and record panel, the filter row, the
+// status bar and every menu of the program.
 #pragma once
 
+#include "core/talkgroup_file.h"
+#include "core/talkgroup_rules.h"
+
 #include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <set>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QTableView;
+class QToolButton;
+
+namespace qv::core {
+class SettingsStore;
+class Prompter;
+} // namespace qv::core
 
 namespace qv::ui {
+
+class DBNavigator;
+class RecordPanel;
+class TableModel;
+
+// Where the reference lists come from: a table per list, or null when it could not be opened.
+struct ReferenceTables {
+    std::function<engine::Table*()> systems, users, classes;
+};
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget* parent = nullptr);
+    TMainForm(core::SettingsStore& settings, core::Prompter& prompter, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    engine::Table& Table1() { return db_.table(); }
+    core::TalkgroupDatabase& database() { return db_; }
+    core::TalkgroupRules& rules() { return rules_; }
+    void setReferenceTables(ReferenceTables tables) { refs_ = std::move(tables); }
+    // Windows that arrive elsewhere hook their menu items here (Manage, Scanner, Tools...).
+    QAction* action(const QString& objectName) const;
+    // Makes a menu item whose window was built elsewhere live.
+    void hookAction(const QString& objectName, std::function<void()> run, bool needsFile = false);
+
+    void OpenStartupFile();
+    void PopulateFilterCB();
+    void ApplyFilterClick();
+    void ClearFilters1Click();
+    void UpdateRecordCount();
+    void EnableMenus();
+    void ShowDeletedRecords1Click();
+    void Pack1Click();
+    void New1Click();
+    void Open1Click();
+    void TableViewButtonClick();
+    void RecordViewButtonClick();
+    void Copy1Click();
+    void Paste1Click();
+    void InsertNewRecord1Click();
+    void OptionsClick();
+    // Writes the settings kept at exit (also called by closeEvent).
+    void saveSettings();
+    // Brings the window to the front (a second start of the program asked for it).
+    void restoreFromAnotherInstance();
+
+    // The file dialogs, replaceable by tests: return the chosen path or empty for Cancel.
+    std::function<QString(const QString& proposed)> chooseNewFile;
+    std::function<QString()> chooseOpenFile;
+
+    // Re-reads everything shown from the table: grid rows, current row, panel, status panels.
+    void syncFromTable();
+
+    QTableView* DBGrid2;
+    RecordPanel* Panel1;
+    DBNavigator* DBNavigator1;
+    QComboBox* SystemFilterComboBox;
+    QComboBox* UserFilterComboBox;
+    QComboBox* ClassFilterComboBox;
+    QToolButton* TableViewButton;
+    QToolButton* RecordViewButton;
+    QToolButton* UseNormalIndex;
+    QToolButton* UseCustomIndex;
+    QToolButton* EditCustomIndex;
+    QToolButton* ApplyFilter;
+    QLabel* StatusPanel[4];
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void buildCentral();
+    void designGridColumns();
+    void applyColumns(const std::vector<int>& columns);
+    void restoreGrid();
+    void resetGridToFileOrder();
+    void onFileFinished();
+    void onNavigator(int button);
+    void onGridRowChanged();
+    bool postPending(); // stores panel edits and posts; false when the post failed
+    void beginEdit();
+    void openFileFromNotes();
+    void deleteCurrentRecord(bool confirm);
+    void setStatusText(const QString& text);
+    void showEngineError(const QString& text);
+
+    core::SettingsStore& settings_;
+    core::Prompter& prompter_;
+    core::TalkgroupDatabase db_;
+    core::TalkgroupRules rules_;
+    ReferenceTables refs_;
+    TableModel* model_ = nullptr;
+    bool firstShow_ = true;
+    bool syncing_ = false;
+    bool tableView_ = false;
+    QString customSortExpression_;
+    QString customFilterExpression_;
+    std::map<QString, QAction*> actions_;
+    std::set<QString> hooked_;
+    QStringList userList_, classList_;
 };
 
 } // namespace qv::ui

@@ -1,0 +1,71 @@
+#include "ui/dialogs/gui_prompter.h"
+
+#include "core/app_info.h"
+#include "ui/dialogs/status_dialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace qv::ui {
+
+namespace {
+QString captionOr(const QString& caption) { return caption.isEmpty() ? QString(core::kProgramTitle) : caption; }
+} // namespace
+
+void GuiPrompter::message(const QString& text, Icon icon, const QString& caption, const QString& detail) {
+    QMessageBox box(owner_);
+    box.setObjectName("MessageBox");
+    box.setWindowTitle(captionOr(caption));
+    box.setText(text);
+    if (!detail.isEmpty()) box.setInformativeText(detail);
+    switch (icon) {
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::None: break;
+    }
+    box.exec();
+}
+
+bool GuiPrompter::question(const QString& text, const QString& caption) {
+    QMessageBox box(QMessageBox::Question, captionOr(caption), text, QMessageBox::Yes | QMessageBox::No, owner_);
+    box.setObjectName("QuestionBox");
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void GuiPrompter::showStatus(const QString& line1, bool cancellable) {
+    if (!line1.isEmpty()) status_->Label1->setText(line1);
+    status_->CancelButton->setVisible(cancellable);
+    status_->show();
+    status_->setCancelled(false);
+    status_->raise();
+    QApplication::processEvents();
+}
+
+void GuiPrompter::setStatusLine1(const QString& text) { status_->Label1->setText(text); }
+void GuiPrompter::setStatusLine2(const QString& text) { status_->Label2->setText(text); }
+
+void GuiPrompter::setProgressRange(int minimum, int maximum) {
+    status_->ProgressBar1->setRange(minimum, std::max(minimum, maximum));
+}
+
+void GuiPrompter::setProgress(int position) { status_->ProgressBar1->setValue(position); }
+
+void GuiPrompter::hideStatus() {
+    status_->hide();
+    status_->CancelButton->setVisible(true);
+    status_->ProgressBar1->setRange(0, 100);
+    status_->ProgressBar1->setValue(0);
+}
+
+void GuiPrompter::processEvents() { QApplication::processEvents(); }
+bool GuiPrompter::cancelRequested() const { return status_->cancelled(); }
+void GuiPrompter::setCancelRequested(bool cancelled) { status_->setCancelled(cancelled); }
+void GuiPrompter::beep() { QApplication::beep(); }
+
+} // namespace qv::ui

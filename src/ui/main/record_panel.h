@@ -1,0 +1,68 @@
+// Panel1: the fields of the current talkgroup record, bound to the table's current record.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <map>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace qv::engine {
+class Table;
+}
+
+namespace qv::ui {
+
+class RecordPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit RecordPanel(QWidget* parent = nullptr);
+
+    void bind(engine::Table* table) { table_ = table; }
+    // Shows the current record (or the edit buffer); no signals while filling.
+    void load();
+    // Writes the fields the user changed into the edit buffer. Returns the first error text.
+    QString store();
+    bool hasChanges() const { return !dirty_.empty(); }
+    void clearChanges() { dirty_.clear(); }
+    // Moves the keyboard focus to a field by its name ("System", "Talkgroup", ...).
+    void focusField(const QString& field);
+
+    QComboBox* SystemDBComboBox;
+    QLineEdit* TalkgroupDBEdit;
+    QLineEdit* CHNameDBEdit;
+    QComboBox* UserDBComboBox;
+    QComboBox* ClassDBComboBox;
+    QLineEdit* ServiceDBEdit;
+    QPlainTextEdit* NotesDBMemo;
+    QLineEdit* BankDBEdit;
+    QLineEdit* ChannelDBEdit;
+    QCheckBox* LockoutDBCheckBox;
+    QLineEdit* DateDBEdit;
+    QPushButton* TodayButton;
+    QLineEdit* CustomTXTDBEdit;
+    QLineEdit* CustomNumDBEdit;
+    QCheckBox* CustomLogDBCheckBox;
+    QCheckBox* BeepAlertDBCheckBox;
+
+signals:
+    // The user began changing the record: the owner puts the table into edit mode.
+    void editingStarted();
+    void openFileRequested();
+    void todayRequested();
+
+private:
+    void touched(const char* field);
+    QString text(const char* field) const;
+
+    engine::Table* table_ = nullptr;
+    std::map<std::string, QWidget*> widgets_;
+    std::map<std::string, bool> dirty_;
+    bool loading_ = false;
+};
+
+} // namespace qv::ui

@@ -1,0 +1,70 @@
+#include "ui/main/startup.h"
+
+#include "core/app_info.h"
+#include "core/program_options.h"
+#include "core/settings_store.h"
+#include "ui/dialogs/gui_prompter.h"
+#include "ui/dialogs/status_dialog.h"
+#include "ui/main/main_form.h"
+#include "ui/main/single_instance.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace qv::ui {
+
+namespace {
+
+class SplashForm : public QWidget {
+public:
+    SplashForm() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {
+        setObjectName("TSplashForm");
+        setWindowTitle("Starting Quorvane for Windows.");
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(30, 24, 30, 24);
+        auto* title = new QLabel(core::kProgramTitle, this);
+        QFont f = title->font();
+        f.setPointSize(f.pointSize() + 8);
+        f.setBold(true);
+        title->setFont(f);
+        layout->addWidget(title, 0, Qt::AlignHCenter);
+        layout->addWidget(new QLabel(core::versionText(), this), 0, Qt::AlignHCenter);
+        layout->addWidget(new QLabel("Starting, please wait...", this), 0, Qt::AlignHCenter);
+        setStyleSheet("QWidget#TSplashForm { border: 1px solid palette(dark); }");
+    }
+};
+
+} // namespace
+
+int runProgram(QApplication& app, SingleInstance& instance) {
+    core::SettingsStore settings;
+    auto& options = core::programOptions();
+    options.colorSource = settings.ReadInteger("*GRP.TXT Export", "Color Source", 0);
+    options.prioritySource = settings.ReadInteger("*GRP.TXT Export", "Priority Source", 0);
+
+    SplashForm splash;
+    splash.show();
+    app.processEvents();
+
+    TStatusDialog status;
+    GuiPrompter gui(nullptr, &status);
+    core::Prompter& prompter = gui;
+    // A settings file that cannot be written is reported once, not lost silently.
+    settings.setWriteFailureHandler([&prompter](const QString& why) {
+        prompter.message(why, core::Prompter::Icon::Warning);
+    });
+    TMainForm main(settings, prompter);
+    gui.setOwner(&main);
+    status.setParent(&main, status.windowFlags());
+
+    QObject::connect(&instance, &SingleInstance::restoreRequested, &main, &TMainForm::restoreFromAnotherInstance);
+    QObject::connect(&instance, &SingleInstance::textReceived, &main,
+                     [&prompter](const QString& text) { prompter.message(text); });
+
+    splash.close();
+    main.show();
+    return app.exec();
+}
+
+} // namespace qv::ui

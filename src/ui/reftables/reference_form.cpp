@@ -1,0 +1,217 @@
+#include "ui/reftables/reference_form.h"
+
+#include "core/prompter.h"
+#include "core/settings_store.h"
+#include "core/text_codec.h"
+#include "reftables/reference_table.h"
+#include "ui/reftables/field_binder.h"
+#include "ui/widgets/db_navigator.h"
+#include "ui/widgets/help.h"
+#include "ui/widgets/table_model.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace qv::ui {
+
+using engine::Table;
+
+ReferenceForm::ReferenceForm(reftables::ReferenceTable& table, core::Prompter& prompter,
+                             core::SettingsStore* settings, const QString& placementSection, QWidget* parent)
+    : QDialog(parent), ref_(table), prompter_(prompter), settings_(settings), placementSection_(placementSection) {
+    setSizeGripEnabled(true);
+    mainLayout_ = new QVBoxLayout(this);
+
+    buttonRow_ = new QHBoxLayout;
+    DBNavigator1 = new DBNavigator(this);
+    DBNavigator1->setObjectName("DBNavigator1");
+    PackButton = new QPushButton("&Pack", this);
+    PackButton->setObjectName("PackButton");
+    CloseButton = new QPushButton("Close", this);
+    CloseButton->setObjectName("CloseButton");
+    HelpButton = new QPushButton("Help", this);
+    HelpButton->setObjectName("HelpButton");
+    for (QPushButton* b : {PackButton, CloseButton, HelpButton}) b->setAutoDefault(false);
+    buttonRow_->addWidget(DBNavigator1);
+    buttonRow_->addSpacing(12);
+    buttonRow_->addWidget(PackButton);
+    buttonRow_->addWidget(CloseButton);
+    buttonRow_->addWidget(HelpButton);
+    buttonRow_->addStretch();
+    mainLayout_->addLayout(buttonRow_);
+
+    fields_ = new QGridLayout;
+    fields_->setHorizontalSpacing(8);
+    mainLayout_->addLayout(fields_);
+
+    model_ = new TableModel(table.table(), this);
+    model_->setReadOnly(true);
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName("DBGrid1");
+    DBGrid1->setModel(model_);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
+    DBGrid1->verticalHeader()->setVisible(false);
+    DBGrid1->horizontalHeader()->setHighlightSections(false);
+    mainLayout_->addWidget(DBGrid1, 1);
+
+    binder_ = new FieldBinder(table.table(), this);
+    connect(binder_, &FieldBinder::edited, this, [this] {
+        DBNavigator1->sync(&ref_.table());
+        loadRecordExtras();
+    });
+    connect(binder_, &FieldBinder::recordStarted, this, [this](QWidget* typedInto) { binder_->load(typedInto); });
+    connect(DBNavigator1, &DBNavigator::clicked, this, [this](DBNavigator::Button b) { NavigatorClick(b); });
+    connect(PackButton, &QPushButton::clicked, this, [this] { PackButtonClick(); });
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(HelpButton, &QPushButton::clicked, this, [] { showHelpTopic(kReferenceHelpTopic); });
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { GridRowChanged(); });
+
+    model_->refresh(true);
+    fitColumns();
+}
+
+Table& ReferenceForm::table() { return ref_.table(); }
+
+void ReferenceForm::showEngineError(const QString& text) { prompter_.message(text, core::Prompter::Icon::Error); }
+
+void ReferenceForm::run(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const engine::EngineError& e) {
+        showEngineError(reftables::engineText(e.what()));
+    }
+}
+
+void ReferenceForm::fitColumns() {
+    const Table& t = ref_.table();
+    if (!t.isOpen()) return;
+    const int charWidth = DBGrid1->fontMetrics().averageCharWidth();
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const int field = model_->fieldAt(c);
+        if (field < 0 || field >= int(t.fields().size())) continue;
+        const auto& f = t.fields()[size_t(field)];
+        const int chars = std::clamp(std::max<int>(f.width, int(f.name.size())), 4, 24);
+        DBGrid1->setColumnWidth(c, chars * charWidth + 14);
+    }
+}
+
+void ReferenceForm::sync() {
+    if (syncing_) return;
+    syncing_ = true;
+    Table& t = ref_.table();
+    const bool columnsWere = model_->columnCount() > 0;
+    model_->refresh();
+    if (!columnsWere && model_->columnCount() > 0) fitColumns();
+    if (t.isOpen() && t.RecNo() > 0) {
+        const int row = model_->rowOf(t.RecNo());
+        if (row >= 0 && DBGrid1->currentIndex().row() != row) {
+            const QModelIndex target = model_->index(row, std::max(0, DBGrid1->currentIndex().column()));
+            DBGrid1->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
+            DBGrid1->scrollTo(target);
+        }
+    }
+    binder_->load();
+    loadRecordExtras();
+    DBNavigator1->sync(&t);
+    PackButton->setEnabled(t.isOpen());
+    syncing_ = false;
+}
+
+bool ReferenceForm::postPending() {
+    Table& t = ref_.table();
+    if (!t.isOpen() || t.state() == Table::State::Browse) return true;
+    bool posted = false;
+    run([&] { posted = t.Post(); });
+    return posted;
+}
+
+void ReferenceForm::NavigatorClick(int button) {
+    Table& t = ref_.table();
+    if (!t.isOpen()) return;
+    run([&] {
+        switch (button) {
+        case DBNavigator::First:
+        case DBNavigator::Prior:
+        case DBNavigator::Next:
+        case DBNavigator::Last:
+        case DBNavigator::Refresh:
+            // The engine moves even when the post is refused, so moving waits for a posted record.
+            if (!postPending()) break;
+            if (button == DBNavigator::First) t.First();
+            if (button == DBNavigator::Prior) t.Prior();
+            if (button == DBNavigator::Next) t.Next();
+            if (button == DBNavigator::Last) t.Last();
+            if (button == DBNavigator::Refresh) t.Refresh();
+            break;
+        case DBNavigator::Insert:
+            t.Append();
+            break;
+        case DBNavigator::Delete:
+            if (t.state() == Table::State::Insert) t.Cancel();
+            else if (reftables::hasCurrentRecord(t) && prompter_.question("Delete record?")) t.Delete();
+            break;
+        case DBNavigator::Edit:
+            reftables::beginEdit(t);
+            break;
+        case DBNavigator::Post:
+            postPending();
+            break;
+        case DBNavigator::Cancel:
+            t.Cancel();
+            break;
+        }
+    });
+    sync();
+}
+
+void ReferenceForm::PackButtonClick() {
+    if (!postPending()) return;
+    run([&] { ref_.pack(); });
+    sync();
+}
+
+void ReferenceForm::GridRowChanged() {
+    if (syncing_) return;
+    Table& t = ref_.table();
+    const long recno = model_->recnoAt(DBGrid1->currentIndex().row());
+    if (recno <= 0 || recno == t.RecNo()) return;
+    if (postPending()) run([&] { t.GoTo(recno); });
+    sync();
+}
+
+void ReferenceForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    if (settings_ && !placementSection_.isEmpty()) {
+        const QRect r = settings_->ReadWindowPlacement(placementSection_, QRect(pos(), size()));
+        // A placement from a screen that is gone would put the window out of reach.
+        if (QGuiApplication::screenAt(r.topLeft() + QPoint(20, 20))) move(r.topLeft());
+        resize(r.size());
+    }
+    prepareToShow();
+    Table& t = ref_.table();
+    if (t.isOpen() && postPending()) run([&] { t.First(); });
+    sync();
+}
+
+void ReferenceForm::done(int result) {
+    postPending();
+    if (settings_ && !placementSection_.isEmpty()) settings_->WriteWindowPlacement(placementSection_, QRect(pos(), size()));
+    QDialog::done(result);
+    emit closed();
+}
+
+} // namespace qv::ui
