@@ -297,8 +297,11 @@ void TMainForm::buildToolbar() {
     }
     bar->addWidget(sortGroup);
     EditCustomIndex = tool("EditCustomIndex", "Edit Custom Sort...", "Choose the fields of the custom sort", false);
-    bar->addSeparator();
-
+    // The filter row gets a line of its own so the window stays usable at its designed width.
+    addToolBarBreak();
+    bar = addToolBar("Filters");
+    bar->setObjectName("FilterBar");
+    bar->setMovable(false);
     auto* filterRow = new QWidget(bar);
     auto* row = new QHBoxLayout(filterRow);
     row->setContentsMargins(4, 0, 4, 0);
@@ -309,7 +312,7 @@ void TMainForm::buildToolbar() {
         c->setObjectName(name);
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
-        c->setMinimumContentsLength(12);
+        c->setMinimumContentsLength(10);
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         c->addItem(kAll);
         label->setBuddy(c);

@@ -29,7 +29,7 @@ QComboBox* comboBox(QWidget* parent, const char* name, int maxLength) {
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->lineEdit()->setMaxLength(maxLength);
-    c->setMinimumContentsLength(16);
+    c->setMinimumContentsLength(8);
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     return c;
 }
@@ -115,10 +115,10 @@ RecordPanel::RecordPanel(QWidget* parent) : QWidget(parent) {
     grid->addWidget(CustomTXTDBEdit, row++, 3);
     grid->addWidget(label("Custom #:", CustomNumDBEdit), row, 2);
     grid->addWidget(CustomNumDBEdit, row++, 3);
-    auto* checks = new QHBoxLayout;
+    auto* checks = new QVBoxLayout;
     for (QCheckBox* c : {LockoutDBCheckBox, CustomLogDBCheckBox, BeepAlertDBCheckBox}) checks->addWidget(c);
     checks->addStretch();
-    grid->addLayout(checks, 0, 4, 3, 1, Qt::AlignTop);
+    grid->addLayout(checks, 0, 4, 5, 1, Qt::AlignTop);
     grid->setColumnStretch(1, 3);
     grid->setColumnStretch(3, 2);
     grid->setColumnStretch(4, 1);
