@@ -234,3 +234,29 @@ TEST(SingleInstanceChannel, SecondStartWakesTheFirstAndPassesTexts) {
     EXPECT_EQ(texts.value(0).value(0).toString(), "Zoë says hello");
     qunsetenv("QUORVANE_INSTANCE");
 }
+
+TEST_F(MainWindow, Windows1252TextShowsAndIsStoredBackByteForByte) {
+    const QString path = makeDatabase();
+    {
+        Table t;
+        t.setPath(path.toStdString());
+        t.open();
+        t.GoTo(1);
+        t.Edit();
+        t.setString("CH_Name", "Caf\xE9 \x80 Zo\xEB"); // é, the euro sign and ë as 1252 bytes
+        t.Post();
+    }
+    remember(path);
+    start();
+    form->Table1().GoTo(1);
+    form->syncFromTable();
+    auto* name = find<QLineEdit>("CHNameDBEdit");
+    EXPECT_EQ(name->text(), QString::fromUtf8("Café € Zoë"));
+    QTest::keyClicks(find<QLineEdit>("ServiceDBEdit"), "Dispatch");
+    form->DBNavigator1->button(ui::DBNavigator::Post)->click();
+    EXPECT_EQ(form->Table1().getString("CH_Name"), "Caf\xE9 \x80 Zo\xEB");
+    name->setText(QString::fromUtf8("Zoë"));
+    QTest::keyClicks(name, "!");
+    form->DBNavigator1->button(ui::DBNavigator::Post)->click();
+    EXPECT_EQ(form->Table1().getString("CH_Name"), "Zo\xEB!");
+}
