@@ -5,6 +5,7 @@
 #include "engine/table.h"
 #include "engine/value_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -40,14 +41,18 @@ long parseRecno(const std::string& s) {
     return v;
 }
 
-// Writes stdout in large blocks: the query may print every field of 100,000 records.
+// Writes stdout in large blocks: the query may print every field of 100,000 records. One buffer,
+// reserved once and small enough to stay in cache: growing it by doubling would touch several
+// megabytes of fresh pages for nothing.
 class Output {
 public:
+    static constexpr size_t kBlock = 256 << 10;
+    Output() { buf_.reserve(kBlock + (64 << 10)); }
     ~Output() { flush(); }
     std::string& buffer() { return buf_; }
     void lineDone() {
         buf_.push_back('\n');
-        if (buf_.size() > (1 << 20)) flush();
+        if (buf_.size() > kBlock) flush();
     }
     void flush() {
         if (!buf_.empty()) std::fwrite(buf_.data(), 1, buf_.size(), stdout);
@@ -205,12 +210,20 @@ int dbfQuery(Args args) {
         for (size_t i = 0; i < t.fields().size(); ++i) columns.push_back(static_cast<int>(i));
     }
     Output out;
+    std::string high; // a value with bytes above 127, on its way to UTF-8
     for (uint32_t r : t.visibleRecords()) {
         const uint8_t* rec = t.recordData(r);
         std::string& buf = out.buffer();
         for (size_t c = 0; c < columns.size(); ++c) {
             if (c) buf.push_back('\t');
-            engine::appendCp1252AsUtf8(buf, engine::valueText(t.fields()[size_t(columns[c])], rec));
+            // Values go straight into the output; ASCII, nearly all table text, is already UTF-8.
+            const size_t start = buf.size();
+            engine::appendValueText(buf, t.fields()[size_t(columns[c])], rec);
+            if (std::any_of(buf.begin() + long(start), buf.end(), [](char ch) { return ch & 0x80; })) {
+                high.assign(buf, start);
+                buf.resize(start);
+                engine::appendCp1252AsUtf8(buf, high);
+            }
         }
         out.lineDone();
     }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace qv::engine {
 
@@ -24,6 +26,36 @@ bool validName(const std::string& name) {
     unsigned char first = name[0];
     if (!std::isalpha(first)) return false;
     return std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+}
+
+#ifdef MADV_COLLAPSE
+constexpr int kMadviseCollapse = MADV_COLLAPSE;
+#else
+constexpr int kMadviseCollapse = 25; // Linux 6.1; older kernels refuse it, which is harmless
+#endif
+
+// Reserves room for `count` elements, keeping the contents. Blocks of a megabyte or more go into
+// transparent huge pages: faulting a 27 MB table in 4 KiB pages costs several times the read
+// itself (far more under virtualisation). glibc serves such a block with a mapping of its own,
+// a page at most longer than the request; rounded to whole huge pages, the kernel places that
+// mapping on a huge-page boundary. The allocator has already written its header into the first
+// page, which keeps the first block in small pages unless collapsed now. All of it is advice:
+// where refused, or with another allocator or kernel, only the speed differs.
+template <class T> void reserveLarge(std::vector<T>& v, size_t count) {
+    if (count <= v.capacity()) return;
+    constexpr size_t kHugePage = size_t(2) << 20, kAllocatorSlack = 4096;
+    size_t bytes = count * sizeof(T);
+    if (bytes < kHugePage / 2) return v.reserve(count);
+    bytes = (bytes + kAllocatorSlack + kHugePage - 1) / kHugePage * kHugePage - kAllocatorSlack;
+    std::vector<T> grown;
+    grown.reserve(bytes / sizeof(T));
+    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(grown.data()) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(grown.data()) + bytes + page - 1) & ~(page - 1);
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    if (begin % kHugePage == 0) ::madvise(reinterpret_cast<void*>(begin), kHugePage, kMadviseCollapse);
+    grown.insert(grown.end(), v.begin(), v.end());
+    v.swap(grown);
 }
 
 std::string upperAscii(std::string s) {
@@ -71,7 +103,7 @@ int Table::CreateField(const std::string& name, char type, int width, int decima
     }
     switch (f.type) {
     case 'C':
-        if (width < 1 || width > 254) width = -1;
+        if (width < 1 || width > 255) width = -1; // the width byte holds up to 255; QVSYSTMS.DBF uses it
         decimals = 0;
         break;
     case 'N':
@@ -225,6 +257,8 @@ void Table::loadRecords() {
         faults_.push_back(fileName_ + ": header says " + std::to_string(header_.recordCount) + " records, " +
                           std::to_string(whole) + " whole records on disk");
     recordCount_ = static_cast<long>(whole);
+    data_.clear(); // nothing to keep: the read below replaces every byte
+    reserveLarge(data_, static_cast<size_t>(whole * recLen));
     data_.resize(static_cast<size_t>(whole * recLen));
     if (!data_.empty()) file_.readAt(header_.headerLength, data_.data(), data_.size());
     const uint64_t end = header_.headerLength + whole * recLen;
@@ -243,15 +277,19 @@ void Table::checkRecords() {
             ++listed;
         }
     };
+    // Only numbers and dates can hold faulty text; this runs over every record on every open.
+    std::vector<const FieldDef*> checked;
+    for (const auto& f : header_.fields)
+        if (f.type == 'N' || f.type == 'F' || f.type == 'D') checked.push_back(&f);
     for (long r = 0; r < recordCount_; ++r) {
         const uint8_t* rec = data_.data() + r * recLen;
         if (rec[0] != ' ' && rec[0] != '*') note(r + 1, "bad deletion flag");
-        for (const auto& f : header_.fields) {
-            const auto* p = rec + f.offset;
-            if ((f.type == 'N' || f.type == 'F') && !numericTextValid(p, f.width))
-                note(r + 1, "bad number in " + f.name);
-            else if (f.type == 'D' && !dateTextValid(p))
-                note(r + 1, "invalid date in " + f.name);
+        for (const FieldDef* f : checked) {
+            const auto* p = rec + f->offset;
+            if (f->type != 'D' && !numericTextValid(p, f->width))
+                note(r + 1, "bad number in " + f->name);
+            else if (f->type == 'D' && !dateTextValid(p))
+                note(r + 1, "invalid date in " + f->name);
         }
     }
     if (total > listed)
@@ -327,6 +365,8 @@ void Table::appendRecord(const uint8_t* rec) {
     std::vector<uint8_t> out(rec, rec + recLen);
     out.push_back(0x1A);
     file_.writeAt(header_.headerLength + uint64_t(recordCount_) * recLen, out.data(), out.size());
+    if (data_.size() + recLen > data_.capacity())
+        reserveLarge(data_, std::max(data_.size() + recLen, 2 * data_.capacity()));
     data_.insert(data_.end(), rec, rec + recLen);
     ++recordCount_;
     writeHeaderCount();
@@ -893,7 +933,7 @@ int Table::Pack() {
     ensureTagsLoaded();
     const size_t recLen = header_.recordLength;
     std::vector<uint8_t> kept;
-    kept.reserve(data_.size());
+    reserveLarge(kept, data_.size());
     for (long r = 0; r < recordCount_; ++r) {
         const uint8_t* rec = data_.data() + size_t(r) * recLen;
         if (rec[0] != '*') kept.insert(kept.end(), rec, rec + recLen);

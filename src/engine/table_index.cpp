@@ -1,15 +1,117 @@
 #include "engine/table_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <span>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace qv::engine {
 
 namespace {
-uint64_t prefixOf(const uint8_t* key, uint16_t length) {
+// The same as in table.cpp: a build fills several megabytes of fresh memory.
+#ifdef MADV_COLLAPSE
+constexpr int kMadviseCollapse = MADV_COLLAPSE;
+#else
+constexpr int kMadviseCollapse = 25; // Linux 6.1; older kernels refuse it, which is harmless
+#endif
+
+// Reserves room for `count` elements, keeping the contents. Blocks of a megabyte or more go into
+// transparent huge pages: faulting a 27 MB table in 4 KiB pages costs several times the read
+// itself (far more under virtualisation). glibc serves such a block with a mapping of its own,
+// a page at most longer than the request; rounded to whole huge pages, the kernel places that
+// mapping on a huge-page boundary. The allocator has already written its header into the first
+// page, which keeps the first block in small pages unless collapsed now. All of it is advice:
+// where refused, or with another allocator or kernel, only the speed differs.
+template <class T> void reserveLarge(std::vector<T>& v, size_t count) {
+    if (count <= v.capacity()) return;
+    constexpr size_t kHugePage = size_t(2) << 20, kAllocatorSlack = 4096;
+    size_t bytes = count * sizeof(T);
+    if (bytes < kHugePage / 2) return v.reserve(count);
+    bytes = (bytes + kAllocatorSlack + kHugePage - 1) / kHugePage * kHugePage - kAllocatorSlack;
+    std::vector<T> grown;
+    grown.reserve(bytes / sizeof(T));
+    const uintptr_t page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(grown.data()) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(grown.data()) + bytes + page - 1) & ~(page - 1);
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    if (begin % kHugePage == 0) ::madvise(reinterpret_cast<void*>(begin), kHugePage, kMadviseCollapse);
+    grown.insert(grown.end(), v.begin(), v.end());
+    v.swap(grown);
+}
+
+// Up to 8 key bytes as a big-endian number, so numbers compare as the bytes do; zero-padded when
+// fewer remain (all keys of a tag are equally long, so the padding never decides an order).
+uint64_t prefixOf(const uint8_t* key, size_t length) {
+    if (length >= 8) {
+        uint64_t v;
+        std::memcpy(&v, key, 8);
+        return std::endian::native == std::endian::little ? __builtin_bswap64(v) : v;
+    }
     uint64_t p = 0;
-    for (int i = 0; i < 8; ++i) p = (p << 8) | (i < length ? key[i] : 0);
+    for (size_t i = 0; i < 8; ++i)
+        p = (p << 8) | (i < length ? key[i] : 0);
     return p;
+}
+
+struct Entry {
+    uint64_t prefix; // key bytes [offset, offset + 8) of the level being sorted
+    uint32_t index;  // record index, the last tie-break
+};
+
+// Stable sort by prefix: least significant byte first, skipping bytes every entry shares.
+void radixByPrefix(Entry* first, Entry* last, Entry* scratch) {
+    const size_t n = static_cast<size_t>(last - first);
+    if (n < 64) {
+        // Input is in index order (see sortByKey), so index breaks ties as stability would.
+        std::sort(first, last, [](const Entry& a, const Entry& b) {
+            return a.prefix != b.prefix ? a.prefix < b.prefix : a.index < b.index;
+        });
+        return;
+    }
+    uint32_t counts[8][256] = {};
+    for (const Entry* e = first; e != last; ++e)
+        for (int b = 0; b < 8; ++b)
+            ++counts[b][(e->prefix >> (8 * b)) & 0xFF];
+    Entry* from = first;
+    Entry* to = scratch;
+    for (int b = 0; b < 8; ++b) {
+        uint32_t* c = counts[b];
+        if (c[(first->prefix >> (8 * b)) & 0xFF] == n) continue;
+        uint32_t sum = 0;
+        for (int v = 0; v < 256; ++v) {
+            const uint32_t k = c[v];
+            c[v] = sum;
+            sum += k;
+        }
+        for (const Entry* e = from; e != from + n; ++e)
+            to[c[(e->prefix >> (8 * b)) & 0xFF]++] = *e;
+        std::swap(from, to);
+    }
+    if (from != first) std::copy(from, from + n, first);
+}
+
+// Sorts by key, then record index, 8 key bytes at a time: entries that tie on one 8-byte slice
+// are sorted again on the next. Comparison sorts over whole keys spent most of a build in memcmp
+// calls and cache misses, since keys of a tag often share long beginnings. Every pass is stable
+// and the entries start in record order, so equal keys stay in record order.
+void sortByKey(Entry* first, Entry* last, Entry* scratch, const uint8_t* keys, size_t keyLength,
+               size_t offset) {
+    radixByPrefix(first, last, scratch);
+    const size_t next = offset + 8;
+    if (next >= keyLength) return;
+    for (Entry* run = first; run != last;) {
+        Entry* end = run + 1;
+        while (end != last && end->prefix == run->prefix)
+            ++end;
+        if (end - run > 1) {
+            for (Entry* e = run; e != end; ++e)
+                e->prefix = prefixOf(keys + size_t(e->index) * keyLength + next, keyLength - next);
+            sortByKey(run, end, scratch, keys, keyLength, next);
+        }
+        run = end;
+    }
 }
 } // namespace
 
@@ -21,41 +123,38 @@ TagIndex::TagIndex(std::string name, std::string expressionText, bool unique, bo
 void TagIndex::build(const uint8_t* records, long count, uint16_t recordLength) {
     const size_t n = static_cast<size_t>(count);
     const uint16_t kl = keyLength_;
-    std::vector<uint8_t> raw(n * kl);
-    struct Entry {
-        uint64_t prefix;
-        uint32_t index;
-    };
-    std::vector<Entry> order(n);
+    std::vector<uint8_t> raw;
+    reserveLarge(raw, n * kl);
+    raw.resize(n * kl);
+    // The entries and the sort's scratch space in one block: fewer, larger pages.
+    std::vector<Entry> entries;
+    reserveLarge(entries, 2 * n);
+    entries.resize(2 * n);
+    Entry* order = entries.data();
     for (size_t i = 0; i < n; ++i) {
         uint8_t* k = raw.data() + i * kl;
         expr_->key(records + i * recordLength, k);
         order[i] = {prefixOf(k, kl), static_cast<uint32_t>(i)};
     }
-    const size_t rest = kl > 8 ? kl - 8u : 0u;
     const uint8_t* base = raw.data();
-    std::sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        if (rest) {
-            int c = std::memcmp(base + size_t(a.index) * kl + 8, base + size_t(b.index) * kl + 8, rest);
-            if (c) return c < 0;
-        }
-        return a.index < b.index;
-    });
+    sortByKey(order, order + n, order + n, base, kl, 0);
     keys_.clear();
     recnos_.clear();
-    keys_.reserve(n * kl);
-    recnos_.reserve(n);
+    reserveLarge(keys_, n * kl);
+    reserveLarge(recnos_, n);
     const uint8_t* previous = nullptr;
-    for (const Entry& e : order) {
+    for (const Entry& e : std::span(order, n)) {
         const uint8_t* k = base + size_t(e.index) * kl;
         if (unique_ && previous && std::memcmp(previous, k, kl) == 0) continue;
         keys_.insert(keys_.end(), k, k + kl);
         recnos_.push_back(e.index + 1);
         previous = k;
     }
-    keys_.shrink_to_fit();
-    recnos_.shrink_to_fit();
+    // A unique tag may keep far fewer entries than there are records: give that room back.
+    if (keys_.size() < keys_.capacity() / 2) {
+        keys_.shrink_to_fit();
+        recnos_.shrink_to_fit();
+    }
     built_ = true;
 }
 
@@ -98,8 +197,10 @@ cdx::Tag TagIndex::toCdx() const {
     t.descending = descending_;
     t.keyType = expr_->keyType();
     t.keyLength = keyLength_;
-    t.keys = keys_;
-    t.recnos = recnos_;
+    reserveLarge(t.keys, keys_.size());
+    t.keys.assign(keys_.begin(), keys_.end());
+    reserveLarge(t.recnos, recnos_.size());
+    t.recnos.assign(recnos_.begin(), recnos_.end());
     return t;
 }
 

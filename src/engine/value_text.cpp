@@ -18,6 +18,22 @@ std::string_view trimmed(const uint8_t* p, size_t width) {
     return s;
 }
 
+// Length without trailing blanks and NULs. Character fields are mostly padding, so whole words
+// of blanks are skipped first.
+size_t paddedLength(const uint8_t* p, size_t width) {
+    constexpr uint64_t kBlanks = 0x2020202020202020ull;
+    size_t n = width;
+    while (n >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p + n - 8, 8);
+        if (w != kBlanks) break;
+        n -= 8;
+    }
+    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0'))
+        --n;
+    return n;
+}
+
 std::string_view trimText(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -119,64 +135,76 @@ bool valueDate(const FieldDef& f, const uint8_t* rec, int& y, int& m, int& d) {
 }
 
 std::string rawCharacter(const FieldDef& f, const uint8_t* rec) {
-    std::string_view s(reinterpret_cast<const char*>(rec + f.offset), f.width);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
-    return std::string(s);
+    return std::string(reinterpret_cast<const char*>(rec + f.offset), paddedLength(rec + f.offset, f.width));
 }
 
-std::string valueText(const FieldDef& f, const uint8_t* rec) {
+void appendValueText(std::string& out, const FieldDef& f, const uint8_t* rec) {
     const uint8_t* p = rec + f.offset;
+    auto append = [&out](std::string_view s) { out.append(s.data(), s.size()); };
     switch (f.type) {
     case 'C':
-        return rawCharacter(f, rec);
+        return append(std::string_view(reinterpret_cast<const char*>(p), paddedLength(p, f.width)));
     case 'N':
     case 'F':
-        return numericTextValid(p, f.width) ? std::string(trimmed(p, f.width)) : std::string();
+        if (numericTextValid(p, f.width)) append(trimmed(p, f.width));
+        return;
     case 'L':
         switch (*p) {
         case 'T': case 't': case 'Y': case 'y':
-            return "T";
+            return append("T");
         case 'F': case 'f': case 'N': case 'n':
-            return "F";
+            return append("F");
         default:
-            return {};
+            return;
         }
     case 'D': {
         int y, m, d;
-        if (!valueDate(f, rec, y, m, d)) return {};
-        return format("%02d/%02d/%04d", m, d, y);
+        if (!valueDate(f, rec, y, m, d)) return;
+        // MM/DD/YYYY: valueDate has checked that the stored YYYYMMDD digits form this date.
+        const char text[10] = {char(p[4]), char(p[5]), '/',        char(p[6]), char(p[7]),
+                               '/',        char(p[0]), char(p[1]), char(p[2]), char(p[3])};
+        return append(std::string_view(text, sizeof text));
     }
     case 'I':
     case '+':
-        return f.width == 4 ? std::to_string(le32s(p)) : std::string(trimmed(p, f.width));
+        return append(f.width == 4 ? std::to_string(le32s(p)) : std::string(trimmed(p, f.width)));
     case 'B':
     case 'O':
-        if (f.width != 8) return {};
-        return f.decimals ? format("%.*f", int(f.decimals), le64d(p)) : format("%.15g", le64d(p));
+        if (f.width != 8) return;
+        return append(f.decimals ? format("%.*f", int(f.decimals), le64d(p)) : format("%.15g", le64d(p)));
     case 'Y':
-        return f.width == 8 ? format("%.4f", double(le64s(p)) / 10000.0) : std::string();
+        if (f.width == 8) append(format("%.4f", double(le64s(p)) / 10000.0));
+        return;
     case 'T':
     case '@': {
-        if (f.width != 8) return std::string(trimmed(p, f.width));
+        if (f.width != 8) return append(trimmed(p, f.width));
         int y, m, d;
-        if (!valueDate(f, rec, y, m, d)) return {};
+        if (!valueDate(f, rec, y, m, d)) return;
         long ms = le32s(p + 4);
         long secs = ms / 1000;
-        return format("%02d/%02d/%04d %02ld:%02ld:%02ld", m, d, y, secs / 3600, (secs / 60) % 60, secs % 60);
+        return append(
+            format("%02d/%02d/%04d %02ld:%02ld:%02ld", m, d, y, secs / 3600, (secs / 60) % 60, secs % 60));
     }
     case 'M':
     case 'G':
     case 'P':
         if (f.width == 4) {
             int32_t block = le32s(p);
-            return block ? std::to_string(block) : std::string();
+            if (block) append(std::to_string(block));
+            return;
         }
-        return std::string(trimmed(p, f.width));
+        return append(trimmed(p, f.width));
     case '0':
-        return {};
+        return;
     default:
-        return std::string(trimmed(p, f.width));
+        return append(trimmed(p, f.width));
     }
+}
+
+std::string valueText(const FieldDef& f, const uint8_t* rec) {
+    std::string out;
+    appendValueText(out, f, rec);
+    return out;
 }
 
 double valueFloat(const FieldDef& f, const uint8_t* rec) {
@@ -332,8 +360,12 @@ void setValueText(const FieldDef& f, uint8_t* p, std::string_view text) {
 
 std::string delimitedText(const FieldDef& f, const uint8_t* rec) {
     switch (f.type) {
-    case 'C':
-        return "\"" + rawCharacter(f, rec) + "\"";
+    case 'C': {
+        std::string quoted(1, '"');
+        appendValueText(quoted, f, rec);
+        quoted.push_back('"');
+        return quoted;
+    }
     case 'D': {
         int y, m, d;
         return valueDate(f, rec, y, m, d) ? format("%04d%02d%02d", y, m, d) : std::string();

@@ -13,6 +13,8 @@ namespace qv::engine {
 // as empty); L "T"/"F" (blank reads empty); D "MM/DD/YYYY" (blank or invalid reads empty);
 // I, B, Y, T, M, G as readable text.
 std::string valueText(const FieldDef& f, const uint8_t* record);
+// valueText appended to `out`, for loops over many values that should not build a string each.
+void appendValueText(std::string& out, const FieldDef& f, const uint8_t* record);
 std::string rawCharacter(const FieldDef& f, const uint8_t* record);
 long long valueInteger(const FieldDef& f, const uint8_t* record);
 double valueFloat(const FieldDef& f, const uint8_t* record);

@@ -7,11 +7,31 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 
 namespace qv::ui {
 
-TClassesForm::TClassesForm(reftables::ClassesTable& classes, core::SettingsStore& settings, core::Prompter& prompter,
-                           QWidget* parent)
+namespace {
+
+// The sixteen text-mode colours the names stand for, so a pick can be judged by eye.
+QIcon colorSwatch(int index) {
+    static const QColor colors[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                                      {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                                      {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                                      {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+    QPixmap pixmap(12, 12);
+    pixmap.fill(colors[index]);
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::darkGray);
+    painter.drawRect(0, 0, 11, 11);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+TClassesForm::TClassesForm(reftables::ClassesTable& classes, core::SettingsStore& settings,
+                           core::Prompter& prompter, QWidget* parent)
     : ReferenceForm(classes, prompter, &settings, "ClassesView", parent), classes_(classes) {
     setObjectName("TClassesForm");
     setWindowTitle("Classes");
@@ -20,11 +40,13 @@ TClassesForm::TClassesForm(reftables::ClassesTable& classes, core::SettingsStore
     ClassDBEdit->setMinimumWidth(fontMetrics().averageCharWidth() * 28);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName("ComboBox1");
-    for (const char* name : reftables::kColorNames) ComboBox1->addItem(name);
+    for (size_t i = 0; i < reftables::kColorNames.size(); ++i)
+        ComboBox1->addItem(colorSwatch(int(i % 16)), reftables::kColorNames[i]);
     ComboBox1->setMaxVisibleItems(16);
     PriorityDBEdit = new QLineEdit(this);
     PriorityDBEdit->setObjectName("PriorityDBEdit");
-    PriorityDBEdit->setToolTip("Priority for *GRP.TXT files: 0 to 49 trigger tracking in the decoder program");
+    PriorityDBEdit->setToolTip(
+        "Priority for *GRP.TXT files: 0 to 49 trigger tracking in the decoder program");
     PriorityDBEdit->setFixedWidth(fontMetrics().horizontalAdvance("0000") + 16);
 
     int row = 0;

@@ -14,7 +14,7 @@ namespace qv::ui {
 
 class TClassesForm : public ReferenceForm {
     Q_OBJECT
-public:
+  public:
     TClassesForm(reftables::ClassesTable& classes, core::SettingsStore& settings, core::Prompter& prompter,
                  QWidget* parent = nullptr);
 
@@ -26,10 +26,10 @@ public:
     QComboBox* ComboBox1;
     QLineEdit* PriorityDBEdit;
 
-protected:
+  protected:
     void loadRecordExtras() override;
 
-private:
+  private:
     reftables::ClassesTable& classes_;
 };
 

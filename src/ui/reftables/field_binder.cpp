@@ -25,23 +25,25 @@ void FieldBinder::bind(QLineEdit* edit, const char* field, bool upperCase) {
                     QRegularExpression(f.decimals ? R"(^-?\d*\.?\d*$)" : R"(^-?\d*$)"), edit));
         }
     }
-    connect(edit, &QLineEdit::textEdited, this, [this, edit, field = std::string(field), upperCase](QString text) {
-        if (upperCase && text != text.toUpper()) {
-            const int cursor = edit->cursorPosition();
-            text = text.toUpper();
-            edit->setText(text);
-            edit->setCursorPosition(cursor);
-        }
-        write(edit, field, text);
-    });
+    connect(edit, &QLineEdit::textEdited, this,
+            [this, edit, field = std::string(field), upperCase](QString text) {
+                if (upperCase && text != text.toUpper()) {
+                    const int cursor = edit->cursorPosition();
+                    text = text.toUpper();
+                    edit->setText(text);
+                    edit->setCursorPosition(cursor);
+                }
+                write(edit, field, text);
+            });
 }
 
 void FieldBinder::bind(QComboBox* combo, const char* field) {
     bindings_.push_back({combo, field});
     if (combo->isEditable()) {
-        connect(combo, &QComboBox::currentTextChanged, this, [this, combo, field = std::string(field)](const QString& t) {
-            if (!loading_) write(combo, field, t);
-        });
+        connect(combo, &QComboBox::currentTextChanged, this,
+                [this, combo, field = std::string(field)](const QString& t) {
+                    if (!loading_) write(combo, field, t);
+                });
     } else {
         connect(combo, &QComboBox::activated, this, [this, combo, field = std::string(field)](int index) {
             write(combo, field, combo->itemText(index));
@@ -59,8 +61,9 @@ void FieldBinder::bind(QCheckBox* box, const char* field) {
 void FieldBinder::load(QWidget* except) {
     loading_ = true;
     const bool open = table_.isOpen();
-    const bool onRecord = open && table_.currentData() != nullptr &&
-                          (table_.state() != engine::Table::State::Browse || reftables::hasCurrentRecord(table_));
+    const bool onRecord =
+        open && table_.currentData() != nullptr &&
+        (table_.state() != engine::Table::State::Browse || reftables::hasCurrentRecord(table_));
     for (const auto& b : bindings_) {
         const bool present = open && table_.fieldIndex(b.field) >= 0;
         b.widget->setEnabled(present);
@@ -71,8 +74,10 @@ void FieldBinder::load(QWidget* except) {
             edit->setText(value);
             edit->setCursorPosition(0);
         } else if (auto* combo = qobject_cast<QComboBox*>(b.widget)) {
-            if (combo->isEditable()) combo->setEditText(value);
-            else combo->setCurrentIndex(value.isEmpty() ? -1 : combo->findText(value, Qt::MatchFixedString));
+            if (combo->isEditable())
+                combo->setEditText(value);
+            else
+                combo->setCurrentIndex(value.isEmpty() ? -1 : combo->findText(value, Qt::MatchFixedString));
         } else if (auto* box = qobject_cast<QCheckBox*>(b.widget)) {
             box->setChecked(value == "T");
         }

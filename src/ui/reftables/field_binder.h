@@ -19,7 +19,7 @@ namespace qv::ui {
 
 class FieldBinder : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit FieldBinder(engine::Table& table, QObject* parent = nullptr);
 
     // Text field; numeric fields accept only number text, character fields at most their width.
@@ -32,14 +32,14 @@ public:
     // Shows the current record in every control but `except` (the one the user is typing in).
     void load(QWidget* except = nullptr);
 
-signals:
+  signals:
     // The user changed a control and the record took it (now in edit or insert mode).
     void edited();
     // Typing into an empty table started a new record, whose insert rules may have set fields.
     void recordStarted(QWidget* typedInto);
     void editFailed(const QString& message);
 
-private:
+  private:
     struct Binding {
         QWidget* widget;
         std::string field;

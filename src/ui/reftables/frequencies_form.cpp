@@ -32,10 +32,10 @@ QLabel* label(const QString& text, QWidget* buddy, QWidget* parent) {
 
 // The frequency column reads best left-aligned, like the text around it.
 class LeftAlignedDelegate : public QStyledItemDelegate {
-public:
+  public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-protected:
+  protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -52,7 +52,8 @@ TFrequenciesForm::TFrequenciesForm(reftables::FrequenciesTable& frequencies, ref
     setWindowTitle("Frequencies");
 
     const int frequencyColumn = frequencies.table().fieldIndex("Frequency");
-    if (frequencyColumn >= 0) DBGrid1->setItemDelegateForColumn(frequencyColumn, new LeftAlignedDelegate(DBGrid1));
+    if (frequencyColumn >= 0)
+        DBGrid1->setItemDelegateForColumn(frequencyColumn, new LeftAlignedDelegate(DBGrid1));
 
     // Top row: the system filter.
     auto* filterRow = new QHBoxLayout;
@@ -77,6 +78,9 @@ TFrequenciesForm::TFrequenciesForm(reftables::FrequenciesTable& frequencies, ref
     ImportButton = new QPushButton("&Import...", this);
     ImportButton->setObjectName("ImportButton");
     ImportButton->setEnabled(false); // arrives with the frequency import
+    // Enter in a field must never press a button, least of all the bulk delete.
+    for (QPushButton* b : {ApplyFilterButton, DeleteAllButton, ImportButton})
+        b->setAutoDefault(false);
     buttonRow_->insertWidget(buttonRow_->count() - 1, ImportButton);
     // Close before Pack, as in this window's design.
     buttonRow_->removeWidget(CloseButton);
@@ -134,7 +138,8 @@ TFrequenciesForm::TFrequenciesForm(reftables::FrequenciesTable& frequencies, ref
     binder_->bind(NotesDBEdit, "Notes");
     binder_->bind(LocationDBEdit, "Location");
 
-    connect(EasyAddCheckBox, &QCheckBox::toggled, this, [this](bool on) { frequencies_.easyAdd.easyAdd = on; });
+    connect(EasyAddCheckBox, &QCheckBox::toggled, this,
+            [this](bool on) { frequencies_.easyAdd.easyAdd = on; });
     connect(EasyAddFrequencyCheckBox, &QCheckBox::toggled, this,
             [this](bool on) { frequencies_.easyAdd.addFrequency = on; });
     connect(EasyAddChannelCheckBox, &QCheckBox::toggled, this,
@@ -146,7 +151,7 @@ TFrequenciesForm::TFrequenciesForm(reftables::FrequenciesTable& frequencies, ref
     connect(ApplyFilterButton, &QPushButton::clicked, this, [this] { ApplyFilterClick(); });
     connect(DeleteAllButton, &QPushButton::clicked, this, [this] { DeleteAllClick(); });
 
-    resize(720, 520);
+    resize(780, 520);
     sync();
 }
 
@@ -156,7 +161,8 @@ void TFrequenciesForm::fillSystemLists() {
         entries = systemFilterEntries();
     } else {
         entries << reftables::kAllEntry;
-        for (const auto& name : systems_.values("System")) entries << core::fromTable(name);
+        for (const auto& name : systems_.values("System"))
+            entries << core::fromTable(name);
     }
     QSignalBlocker block(SystemFilterComboBox);
     SystemFilterComboBox->clear();
@@ -164,7 +170,8 @@ void TFrequenciesForm::fillSystemLists() {
     SystemFilterComboBox->setCurrentIndex(0);
 
     SystemDBLookupComboBox->clear();
-    for (const auto& name : systems_.values("System")) SystemDBLookupComboBox->addItem(core::fromTable(name));
+    for (const auto& name : systems_.values("System"))
+        SystemDBLookupComboBox->addItem(core::fromTable(name));
 }
 
 void TFrequenciesForm::prepareToShow() {
@@ -172,7 +179,8 @@ void TFrequenciesForm::prepareToShow() {
     fillSystemLists();
     ApplyFilterClick();
     if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+        move(s->availableGeometry().center() -
+             QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
 }
 
 void TFrequenciesForm::ApplyFilterClick() {

@@ -19,7 +19,7 @@ namespace qv::ui {
 
 class TFrequenciesForm : public ReferenceForm {
     Q_OBJECT
-public:
+  public:
     TFrequenciesForm(reftables::FrequenciesTable& frequencies, reftables::SystemsTable& systems,
                      core::Prompter& prompter, QWidget* parent = nullptr);
 
@@ -46,10 +46,10 @@ public:
     QCheckBox* EasyAddFrequencyCheckBox;
     QCheckBox* EasyAddChannelCheckBox;
 
-protected:
+  protected:
     void prepareToShow() override;
 
-private:
+  private:
     void fillSystemLists();
 
     reftables::FrequenciesTable& frequencies_;

@@ -27,7 +27,8 @@ using engine::Table;
 
 ReferenceForm::ReferenceForm(reftables::ReferenceTable& table, core::Prompter& prompter,
                              core::SettingsStore* settings, const QString& placementSection, QWidget* parent)
-    : QDialog(parent), ref_(table), prompter_(prompter), settings_(settings), placementSection_(placementSection) {
+    : QDialog(parent), ref_(table), prompter_(prompter), settings_(settings),
+      placementSection_(placementSection) {
     setSizeGripEnabled(true);
     mainLayout_ = new QVBoxLayout(this);
 
@@ -40,7 +41,8 @@ ReferenceForm::ReferenceForm(reftables::ReferenceTable& table, core::Prompter& p
     CloseButton->setObjectName("CloseButton");
     HelpButton = new QPushButton("Help", this);
     HelpButton->setObjectName("HelpButton");
-    for (QPushButton* b : {PackButton, CloseButton, HelpButton}) b->setAutoDefault(false);
+    for (QPushButton* b : {PackButton, CloseButton, HelpButton})
+        b->setAutoDefault(false);
     buttonRow_->addWidget(DBNavigator1);
     buttonRow_->addSpacing(12);
     buttonRow_->addWidget(PackButton);
@@ -71,20 +73,26 @@ ReferenceForm::ReferenceForm(reftables::ReferenceTable& table, core::Prompter& p
         DBNavigator1->sync(&ref_.table());
         loadRecordExtras();
     });
-    connect(binder_, &FieldBinder::recordStarted, this, [this](QWidget* typedInto) { binder_->load(typedInto); });
+    connect(binder_, &FieldBinder::recordStarted, this,
+            [this](QWidget* typedInto) { binder_->load(typedInto); });
     connect(DBNavigator1, &DBNavigator::clicked, this, [this](DBNavigator::Button b) { NavigatorClick(b); });
     connect(PackButton, &QPushButton::clicked, this, [this] { PackButtonClick(); });
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(HelpButton, &QPushButton::clicked, this, [] { showHelpTopic(kReferenceHelpTopic); });
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { GridRowChanged(); });
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { GridRowChanged(); });
 
     model_->refresh(true);
     fitColumns();
 }
 
-Table& ReferenceForm::table() { return ref_.table(); }
+Table& ReferenceForm::table() {
+    return ref_.table();
+}
 
-void ReferenceForm::showEngineError(const QString& text) { prompter_.message(text, core::Prompter::Icon::Error); }
+void ReferenceForm::showEngineError(const QString& text) {
+    prompter_.message(text, core::Prompter::Icon::Error);
+}
 
 void ReferenceForm::run(const std::function<void()>& action) {
     try {
@@ -98,12 +106,13 @@ void ReferenceForm::fitColumns() {
     const Table& t = ref_.table();
     if (!t.isOpen()) return;
     const int charWidth = DBGrid1->fontMetrics().averageCharWidth();
+    const QFontMetrics header = DBGrid1->horizontalHeader()->fontMetrics();
     for (int c = 0; c < model_->columnCount(); ++c) {
         const int field = model_->fieldAt(c);
         if (field < 0 || field >= int(t.fields().size())) continue;
         const auto& f = t.fields()[size_t(field)];
-        const int chars = std::clamp(std::max<int>(f.width, int(f.name.size())), 4, 24);
-        DBGrid1->setColumnWidth(c, chars * charWidth + 14);
+        const int title = header.horizontalAdvance(core::fromTable(f.name)) + 20;
+        DBGrid1->setColumnWidth(c, std::max(title, std::clamp<int>(f.width, 4, 24) * charWidth + 14));
     }
 }
 
@@ -160,8 +169,10 @@ void ReferenceForm::NavigatorClick(int button) {
             t.Append();
             break;
         case DBNavigator::Delete:
-            if (t.state() == Table::State::Insert) t.Cancel();
-            else if (reftables::hasCurrentRecord(t) && prompter_.question("Delete record?")) t.Delete();
+            if (t.state() == Table::State::Insert)
+                t.Cancel();
+            else if (reftables::hasCurrentRecord(t) && prompter_.question("Delete record?"))
+                t.Delete();
             break;
         case DBNavigator::Edit:
             reftables::beginEdit(t);
@@ -196,9 +207,12 @@ void ReferenceForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
     if (settings_ && !placementSection_.isEmpty()) {
-        const QRect r = settings_->ReadWindowPlacement(placementSection_, QRect(pos(), size()));
+        // Until a placement is stored the window keeps the place Qt gives it, over its owner.
+        constexpr int kUnset = -100000;
+        const QRect r =
+            settings_->ReadWindowPlacement(placementSection_, QRect(kUnset, kUnset, width(), height()));
         // A placement from a screen that is gone would put the window out of reach.
-        if (QGuiApplication::screenAt(r.topLeft() + QPoint(20, 20))) move(r.topLeft());
+        if (r.left() != kUnset && QGuiApplication::screenAt(r.topLeft() + QPoint(20, 20))) move(r.topLeft());
         resize(r.size());
     }
     prepareToShow();
@@ -209,7 +223,8 @@ void ReferenceForm::showEvent(QShowEvent* event) {
 
 void ReferenceForm::done(int result) {
     postPending();
-    if (settings_ && !placementSection_.isEmpty()) settings_->WriteWindowPlacement(placementSection_, QRect(pos(), size()));
+    if (settings_ && !placementSection_.isEmpty())
+        settings_->WriteWindowPlacement(placementSection_, QRect(pos(), size()));
     QDialog::done(result);
     emit closed();
 }

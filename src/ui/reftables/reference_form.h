@@ -35,7 +35,7 @@ inline constexpr int kReferenceHelpTopic = 1001;
 
 class ReferenceForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     // `placementSection` empty: the window does not remember its geometry.
     ReferenceForm(reftables::ReferenceTable& table, core::Prompter& prompter, core::SettingsStore* settings,
                   const QString& placementSection, QWidget* parent);
@@ -52,11 +52,11 @@ public:
     QPushButton* HelpButton;
     QTableView* DBGrid1;
 
-signals:
+  signals:
     // The window closed; the main window refills its lists from the tables.
     void closed();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
 

@@ -25,8 +25,8 @@ QLabel* label(const QString& text, QWidget* buddy, QWidget* parent) {
 
 } // namespace
 
-TSystemsForm::TSystemsForm(reftables::SystemsTable& systems, core::SettingsStore& settings, core::Prompter& prompter,
-                           QWidget* parent)
+TSystemsForm::TSystemsForm(reftables::SystemsTable& systems, core::SettingsStore& settings,
+                           core::Prompter& prompter, QWidget* parent)
     : ReferenceForm(systems, prompter, &settings, "SystemsView", parent), systems_(systems) {
     setObjectName("TSystemsForm");
     setWindowTitle("Systems");
@@ -41,7 +41,9 @@ TSystemsForm::TSystemsForm(reftables::SystemsTable& systems, core::SettingsStore
         auto* c = new QComboBox(this);
         c->setObjectName(name);
         c->setEditable(editable);
-        for (const char* e : entries) c->addItem(e);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        for (const char* e : entries)
+            c->addItem(e);
         return c;
     };
     SystemDBEdit = edit("SystemDBEdit");
@@ -63,11 +65,12 @@ TSystemsForm::TSystemsForm(reftables::SystemsTable& systems, core::SettingsStore
     fields_->addWidget(NotesDBEdit, 1, 1, 1, 5);
     fields_->addWidget(label("&Data File:", DataFileDBEdit, this), 2, 0);
     fields_->addWidget(DataFileDBEdit, 2, 1, 1, 5);
-    fields_->addWidget(label("Uniden &Type:", UnidenTypeComboBox, this), 3, 0);
+    fields_->addWidget(label("&Uniden Type:", UnidenTypeComboBox, this), 3, 0);
     fields_->addWidget(UnidenTypeComboBox, 3, 1);
     fields_->addWidget(label("&Enabled Scan Lists:", EnabledSLs, this), 3, 2);
     fields_->addWidget(EnabledSLs, 3, 3, 1, 3);
-    for (int c : {1, 3, 5}) fields_->setColumnStretch(c, 1);
+    for (int c : {1, 3, 5})
+        fields_->setColumnStretch(c, 1);
 
     // The blocks and the base/offset pair share one row: a type never uses both.
     auto* typeRow = new QWidget(this);
@@ -104,7 +107,8 @@ TSystemsForm::TSystemsForm(reftables::SystemsTable& systems, core::SettingsStore
     typeLayout->addWidget(blocksGroup_);
     typeLayout->addWidget(baseOffsetGroup_);
     typeLayout->addStretch();
-    typeRow->setMinimumHeight(std::max(blocksGroup_->sizeHint().height(), baseOffsetGroup_->sizeHint().height()));
+    typeRow->setMinimumHeight(
+        std::max(blocksGroup_->sizeHint().height(), baseOffsetGroup_->sizeHint().height()));
     fields_->addWidget(typeRow, 4, 1, 1, 5);
 
     binder_->bind(SystemDBEdit, "System");
@@ -113,10 +117,12 @@ TSystemsForm::TSystemsForm(reftables::SystemsTable& systems, core::SettingsStore
     binder_->bind(NotesDBEdit, "Notes");
     binder_->bind(DataFileDBEdit, "DataFile");
     binder_->bind(EnabledSLs, "EnabledSLs", true);
-    for (int i = 0; i < 8; ++i) binder_->bind(BlockDBEdits[size_t(i)], qPrintable(QString("Block%1").arg(i)));
+    for (int i = 0; i < 8; ++i)
+        binder_->bind(BlockDBEdits[size_t(i)], qPrintable(QString("Block%1").arg(i)));
     binder_->bind(BaseDBEdit, "Base");
     binder_->bind(OffSetDBEdit, "OffSet");
-    connect(UnidenTypeComboBox, &QComboBox::activated, this, [this](int index) { UnidenTypeComboBoxChange(index); });
+    connect(UnidenTypeComboBox, &QComboBox::activated, this,
+            [this](int index) { UnidenTypeComboBoxChange(index); });
 
     resize(720, 520);
     sync();

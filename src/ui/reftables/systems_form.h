@@ -18,7 +18,7 @@ namespace qv::ui {
 
 class TSystemsForm : public ReferenceForm {
     Q_OBJECT
-public:
+  public:
     TSystemsForm(reftables::SystemsTable& systems, core::SettingsStore& settings, core::Prompter& prompter,
                  QWidget* parent = nullptr);
 
@@ -42,10 +42,10 @@ public:
     QLabel* OffSetLabel;
     QLineEdit* OffSetDBEdit;
 
-protected:
+  protected:
     void loadRecordExtras() override;
 
-private:
+  private:
     reftables::SystemsTable& systems_;
     QWidget* blocksGroup_;
     QWidget* baseOffsetGroup_;

@@ -13,7 +13,7 @@ namespace qv::ui {
 
 class TUsersForm : public ReferenceForm {
     Q_OBJECT
-public:
+  public:
     TUsersForm(reftables::UsersTable& users, core::SettingsStore& settings, core::Prompter& prompter,
                QWidget* parent = nullptr);
 
@@ -21,7 +21,7 @@ public:
 
     QLineEdit* UserDBEdit;
 
-private:
+  private:
     reftables::UsersTable& users_;
 };
 
