@@ -78,6 +78,12 @@ DbfHeader parseDbfHeader(const uint8_t* data, size_t available, uint64_t fileSiz
         if (!isKnownFieldType(f.type))
             fail(name, "field " + f.name + " has unknown type '" + std::string(1, f.type) + "'");
         if (f.width == 0) fail(name, "field " + f.name + " has zero width");
+        // Binary and date types have one width in every xBase dialect; anything else is a lie
+        // that would make readers step past the field.
+        const int fixed = f.type == 'D' ? 8 : (f.type == 'I' ? 4 : (f.type == 'B' || f.type == 'Y' || f.type == 'T') ? 8 : 0);
+        if (fixed && f.width != fixed && !(f.type == 'T' && f.width == 14))
+            fail(name, "field " + f.name + " of type " + std::string(1, f.type) + " has width " +
+                           std::to_string(f.width));
         f.offset = offset;
         offset += f.width;
         h.fields.push_back(std::move(f));

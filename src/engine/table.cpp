@@ -692,7 +692,8 @@ void Table::moveFrom(long position, int step) {
 
 void Table::First() {
     if (!isOpen()) return;
-    if (state_ != State::Browse) Post();
+    // A refused post keeps the record in edit mode; moving on would carry its buffer away.
+    if (state_ != State::Browse && !Post()) return;
     recno_ = 0;
     moveFrom(0, +1);
     if (recno_ == 0) bof_ = eof_ = true;
@@ -701,7 +702,8 @@ void Table::First() {
 
 void Table::Last() {
     if (!isOpen()) return;
-    if (state_ != State::Browse) Post();
+    // A refused post keeps the record in edit mode; moving on would carry its buffer away.
+    if (state_ != State::Browse && !Post()) return;
     recno_ = 0;
     ensureTagsLoaded();
     moveFrom(positionCount() - 1, -1);
@@ -711,7 +713,8 @@ void Table::Last() {
 
 void Table::Next() {
     if (!isOpen()) return;
-    if (state_ != State::Browse) Post();
+    // A refused post keeps the record in edit mode; moving on would carry its buffer away.
+    if (state_ != State::Browse && !Post()) return;
     if (recno_ == 0) {
         First();
         return;
@@ -733,7 +736,8 @@ void Table::Next() {
 
 void Table::Prior() {
     if (!isOpen()) return;
-    if (state_ != State::Browse) Post();
+    // A refused post keeps the record in edit mode; moving on would carry its buffer away.
+    if (state_ != State::Browse && !Post()) return;
     if (recno_ == 0) {
         Last();
         return;
@@ -755,7 +759,8 @@ void Table::Prior() {
 
 bool Table::GoTo(long recno) {
     if (!isOpen() || recno < 1 || recno > recordCount_) return false;
-    if (state_ != State::Browse) Post();
+    // A refused post keeps the record in edit mode; moving on would carry its buffer away.
+    if (state_ != State::Browse && !Post()) return false;
     recno_ = recno;
     bof_ = eof_ = false;
     return true;
@@ -772,7 +777,8 @@ long Table::Locate(const std::string& expression, bool continueFromCurrent) {
         lastError_ = "Invalid Query Expression";
         return -1;
     }
-    if (state_ != State::Browse) Post();
+    // A refused post keeps the record in edit mode; moving on would carry its buffer away.
+    if (state_ != State::Browse && !Post()) return 0;
     TagIndex* tag = currentTag();
     long start = 0;
     if (continueFromCurrent && recno_ > 0) {
@@ -808,7 +814,8 @@ bool Table::LocateField(std::string_view field, std::string_view value) {
                 return false;
         return true;
     };
-    if (state_ != State::Browse) Post();
+    // A refused post keeps the record in edit mode; moving on would carry its buffer away.
+    if (state_ != State::Browse && !Post()) return false;
     TagIndex* tag = currentTag();
     const long n = positionCount();
     for (long i = 0; i < n; ++i) {

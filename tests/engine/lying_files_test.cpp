@@ -59,6 +59,12 @@ TEST(LyingFiles, ReadWhatIsSafeRefuseTheRestNeverWrite) {
         {"descriptors overrun", [](auto& b) { b[160] = 'X'; }, "overrun", nullptr, 0},
         {"zero width", [](auto& b) { b[32 + 32 + 16] = 0; }, "zero width", nullptr, 0},
         {"unknown type", [](auto& b) { b[32 + 11] = 'X'; }, "unknown type", nullptr, 0},
+        {"short date field",
+         [](auto& b) {
+             b[32 + 64 + 16] = 3; // DAY D 3, NAME widened so the record length still agrees
+             b[32 + 16] = 11;
+         },
+         "of type D has width 3", nullptr, 0},
         {"record length disagrees", [](auto& b) { b[10] = 21; }, "record length", nullptr, 0},
         {"count too high", [](auto& b) { b[4] = 9; }, nullptr, "header says 9 records, 3 whole", 3},
         {"count too low", [](auto& b) { b[4] = 1; }, nullptr, "header says 1 records, 3 whole", 3},

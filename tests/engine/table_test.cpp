@@ -364,3 +364,26 @@ TEST_F(TalkgroupTable, MissingCorruptOrStaleIndexFileIsRebuiltFromTheTable) {
     t.TagArea("Default");
     EXPECT_FALSE(t.faults().empty());
 }
+
+TEST_F(TalkgroupTable, MovingAfterARefusedPostStaysOnTheEditedRecord) {
+    t.open();
+    appendRows(t, {{{"System", "A"}}, {{"System", "B"}}});
+    bool allow = false;
+    t.beforePost = [&](Table&) { return allow; };
+    t.GoTo(1);
+    t.Edit();
+    t.setString("System", "edited");
+    for (auto move : std::vector<std::function<void()>>{[&] { t.Next(); }, [&] { t.Last(); }, [&] { t.First(); },
+                                                         [&] { t.GoTo(2); }, [&] { t.Locate("System = \"B\"", false); },
+                                                         [&] { t.LocateField("System", "B"); }}) {
+        move();
+        EXPECT_EQ(t.RecNo(), 1);
+        EXPECT_EQ(t.state(), Table::State::Edit);
+    }
+    allow = true;
+    t.Next();
+    EXPECT_EQ(t.RecNo(), 2);
+    EXPECT_EQ(t.getString("System"), "B") << "the edit went to its own record";
+    t.GoTo(1);
+    EXPECT_EQ(t.getString("System"), "edited");
+}
