@@ -7,8 +7,15 @@
 #include "ui/dialogs/status_dialog.h"
 #include "ui/main/main_form.h"
 #include "ui/main/single_instance.h"
+#include "ui/reftables/classes_form.h"
+#include "ui/reftables/frequencies_form.h"
+#include "ui/reftables/reference_windows.h"
+#include "ui/reftables/systems_form.h"
+#include "ui/reftables/users_form.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -57,6 +64,21 @@ int runProgram(QApplication& app, SingleInstance& instance) {
     TMainForm main(settings, prompter);
     gui.setOwner(&main);
     status.setParent(&main, status.windowFlags());
+
+    // The reference tables live in the folder the program starts in; each opens with its window.
+    auto* refs = new ReferenceWindows(QDir::currentPath(), settings, prompter, &main);
+    main.setReferenceTables({[refs] { return refs->SystemsTable(); }, [refs] { return refs->UsersTable(); },
+                             [refs] { return refs->ClassesTable(); }});
+    refs->FrequenciesForm()->systemFilterEntries = [&main] {
+        QStringList entries;
+        for (int i = 0; i < main.SystemFilterComboBox->count(); ++i) entries << main.SystemFilterComboBox->itemText(i);
+        return entries;
+    };
+    main.hookAction("Systems1", [refs] { refs->SystemsForm()->exec(); });
+    main.hookAction("Frequencies1", [refs] { refs->FrequenciesForm()->exec(); });
+    main.hookAction("Users1", [refs] { refs->UsersForm()->exec(); });
+    main.hookAction("Classes1", [refs] { refs->ClassesForm()->exec(); });
+    QObject::connect(refs, &ReferenceWindows::listsChanged, &main, [&main] { main.PopulateFilterCB(); });
 
     QObject::connect(&instance, &SingleInstance::restoreRequested, &main, &TMainForm::restoreFromAnotherInstance);
     QObject::connect(&instance, &SingleInstance::textReceived, &main,
