@@ -1,12 +1,22 @@
 #include "ui/main/main_form.h"
 
 #include "core/app_info.h"
+#include "core/custom_filter.h"
+#include "core/custom_sort.h"
+#include "core/find_records.h"
+#include "core/mass_change.h"
 #include "core/program_options.h"
 #include "core/settings_store.h"
 #include "core/text_codec.h"
+#include "ui/dialogs/custom_filter_form.h"
+#include "ui/dialogs/custom_index_form.h"
+#include "ui/dialogs/find_dialog_box.h"
+#include "ui/dialogs/mass_change_form.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/main/file_association.h"
 #include "ui/main/record_panel.h"
+#include "ui/tools/number_converter_form.h"
+#include "ui/tools/size_coder_form.h"
 #include "ui/widgets/db_navigator.h"
 #include "ui/widgets/help.h"
 #include "ui/widgets/table_model.h"
@@ -29,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -125,6 +136,15 @@ TMainForm::TMainForm(core::SettingsStore& settings, core::Prompter& prompter, QW
         dialog.setDefaultSuffix("DBF");
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
+    runDialog = [](QDialog& dialog) { return dialog.exec(); };
+    endProgram = [this] {
+        // After the current command has returned: the window closes (writing its settings) and
+        // the event loop ends, also when this happens while the window is first shown.
+        QTimer::singleShot(0, this, [this] {
+            close();
+            QCoreApplication::quit();
+        });
+    };
     chooseOpenFile = [this] {
         QFileDialog dialog(this, "Open", QDir::currentPath());
         dialog.setObjectName("OpenDialog1");
@@ -136,11 +156,25 @@ TMainForm::TMainForm(core::SettingsStore& settings, core::Prompter& prompter, QW
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
 
+    hookAction("Find1", [this] { Find1Click(); }, true);
+    hookAction("FindNext1", [this] { FindNext1Click(); }, true);
+    hookAction("MassChangeAll1", [this] { MassChange1Click(); }, true);
+    hookAction("MassChangeSelected1", [this] { MassChangeSelectedRowsClick(); }, true);
+    hookAction("DeleteAll1", [this] { DeleteAllVisiblewithCurrentFilter1Click(); }, true);
+    hookAction("DeleteSelected1", [this] { DeleteAllSelectedRows1Click(); }, true);
+    hookAction("SelectNone1", [this] { SelectNone1Click(); }, true);
+    hookAction("EditCustomFilter1", [this] { EditCustomFilter1Click(); }, true);
+    hookAction("UseCustomFilter1", [this] { UseCustomFilter1Click(); }, true);
+    hookAction("SizeCodeHelper1", [this] { SizeCodeHelper1Click(); });
+    hookAction("Conversions1", [this] { Conversions1Click(); });
+    connect(UseNormalIndex, &QToolButton::clicked, this, [this] { UseNormalIndexClick(); });
+    connect(UseCustomIndex, &QToolButton::clicked, this, [this] { UseCustomIndexClick(); });
+    connect(EditCustomIndex, &QToolButton::clicked, this, [this] { EditCustomIndexClick(); });
+
     // Creation steps: hints, view, the custom sort and filter texts, the start-up file, menus.
     core::programOptions().showHints = settings_.ReadBool("View", "Show Hints", true);
     if (settings_.ReadBool("View", "Table View", false)) TableViewButtonClick();
-    customSortExpression_ =
-        settings_.ReadString("Custom Index", "Default", "Upper(System) + Upper(Bank) + Upper(Str(Channel))");
+    customSort_ = std::make_unique<core::CustomSort>(settings_, prompter_);
     OpenStartupFile();
     EnableMenus();
     customFilterExpression_ = settings_.ReadString("Custom Filters", "Default", "");
@@ -325,8 +359,10 @@ void TMainForm::buildToolbar() {
                 QMenu menu(this);
                 menu.setObjectName("FilterPopupMenu");
                 menu.addAction("&Clear Filters", this, [this] { ClearFilters1Click(); });
-                menu.addAction("&Edit Custom Filter...")->setEnabled(false);
-                menu.addAction("&Use Default Custom Filter")->setEnabled(false);
+                menu.addAction("&Edit Custom Filter...", this, [this] { EditCustomFilter1Click(); })
+                    ->setEnabled(db_.isOpen());
+                menu.addAction("&Use Default Custom Filter", this, [this] { UseCustomFilter1Click(); })
+                    ->setEnabled(db_.isOpen());
                 menu.exec(w->mapToGlobal(at));
             });
         }
@@ -400,13 +436,11 @@ void TMainForm::buildCentral() {
         StatusPanel[i] = new QLabel(this);
         StatusPanel[i]->setObjectName(QString("StatusPanel%1").arg(i + 1));
         StatusPanel[i]->setFrameShape(QFrame::StyledPanel);
-        if (i == 0) {
-            StatusPanel[i]->setMinimumWidth(widths[i]);
-            statusBar()->addWidget(StatusPanel[i], 1);
-        } else {
-            StatusPanel[i]->setFixedWidth(widths[i]);
-            statusBar()->addPermanentWidget(StatusPanel[i]);
-        }
+        // The designed widths are minimums: counts of a large file must not be cut off.
+        // Panel 1 takes what is left, so a narrow window squeezes the message, not the counts.
+        StatusPanel[i]->setMinimumWidth(i == 0 ? 80 : widths[i]);
+        if (i == 0) statusBar()->addWidget(StatusPanel[i], 1);
+        else statusBar()->addPermanentWidget(StatusPanel[i]);
     }
     StatusPanel[1]->setText("Number of Records:");
     statusBar()->setSizeGripEnabled(true);
@@ -600,11 +634,8 @@ void TMainForm::EnableMenus() {
         ->setText(a ? "&Download Trunked Data from Scanner..."
                     : "&Download Trunked Data from Scanner...(Use FILE|NEW or FILE|OPEN first)");
     for (QWidget* w : std::initializer_list<QWidget*>{SystemFilterComboBox, UserFilterComboBox, ClassFilterComboBox,
-                                                      ApplyFilter, UseNormalIndex})
+                                                      ApplyFilter, UseNormalIndex, UseCustomIndex, EditCustomIndex})
         w->setEnabled(a);
-    // The custom sort is hooked up with its dialog; until then its buttons stay off.
-    UseCustomIndex->setEnabled(a && hooked_.count("UseCustomIndex"));
-    EditCustomIndex->setEnabled(a && hooked_.count("EditCustomIndex"));
 }
 
 void TMainForm::setStatusText(const QString& text) { StatusPanel[0]->setText(text); }
@@ -797,6 +828,200 @@ void TMainForm::resetGridToFileOrder() {
     applyColumns(columns);
 }
 
+// ------------------------------------------------------------------ custom filter and custom sort
+
+void TMainForm::EditCustomFilter1Click() {
+    if (!db_.isOpen()) return;
+    TCustomFilterForm dialog(settings_, customFilterExpression_, this);
+    const int result = runDialog(dialog);
+    // A text saved as default stays current even when the window is cancelled afterwards.
+    customFilterExpression_ = dialog.currentFilter();
+    if (result == QDialog::Accepted) applyCustomFilterExpression();
+}
+
+void TMainForm::UseCustomFilter1Click() {
+    if (!db_.isOpen()) return;
+    customFilterExpression_ = core::readDefaultCustomFilter(settings_);
+    applyCustomFilterExpression();
+}
+
+void TMainForm::applyCustomFilterExpression() {
+    if (!postPending()) return;
+    if (!core::applyCustomFilter(db_.table(), customFilterExpression_, prompter_)) return;
+    setStatusText(customFilterExpression_);
+    UpdateRecordCount();
+    syncFromTable();
+}
+
+void TMainForm::syncSortButtons() {
+    Table& t = db_.table();
+    const int custom = t.isOpen() ? t.TagArea(core::kCustomTag) : 0;
+    if (custom > 0 && t.IndexOrder() == custom) UseCustomIndex->setChecked(true);
+    else UseNormalIndex->setChecked(true);
+}
+
+void TMainForm::UseCustomIndexClick() {
+    if (!db_.isOpen() || !postPending()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto outcome = customSort_->apply(db_.table());
+    QApplication::restoreOverrideCursor();
+    syncSortButtons();
+    switch (outcome) {
+    case core::CustomSort::Outcome::NoExpression:
+        syncFromTable();
+        EditCustomIndexClick(); // its OK applies the custom sort again
+        return;
+    case core::CustomSort::Outcome::ExclusiveOpenFailed:
+        syncFromTable();
+        endProgram();
+        return;
+    case core::CustomSort::Outcome::Sorted:
+    case core::CustomSort::Outcome::NotSorted: break;
+    }
+    ApplyFilterClick(); // a custom filter in force gives way to the filter row
+    syncFromTable();
+}
+
+void TMainForm::UseNormalIndexClick() {
+    if (!db_.isOpen() || !postPending()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    customSort_->normal(db_.table());
+    QApplication::restoreOverrideCursor();
+    syncSortButtons();
+    ApplyFilterClick();
+    syncFromTable();
+}
+
+void TMainForm::EditCustomIndexClick() {
+    if (!db_.isOpen()) return;
+    TCustomIndexForm dialog(*customSort_, this);
+    if (runDialog(dialog) == QDialog::Accepted) UseCustomIndexClick();
+}
+
+// ------------------------------------------------------------------ find, mass change, bulk delete
+
+namespace {
+QStringList entriesOf(const QComboBox* list, int from) {
+    QStringList out;
+    for (int i = from; i < list->count(); ++i) out << list->itemText(i);
+    return out;
+}
+} // namespace
+
+void TMainForm::Find1Click() {
+    if (!db_.isOpen() || !postPending()) return;
+    TMyFindDialogBox dialog(entriesOf(SystemFilterComboBox, 0), entriesOf(UserFilterComboBox, 0),
+                            entriesOf(ClassFilterComboBox, 0), this);
+    if (runDialog(dialog) != QDialog::Accepted) return;
+    findExpression_ = core::buildFindExpression(dialog.criteria());
+    QString status;
+    const auto result = core::findFirst(db_.table(), findExpression_, prompter_, status);
+    setStatusText(status);
+    action("FindNext1")->setEnabled(result == core::FindResult::Found);
+    Panel1->load();
+    syncFromTable();
+}
+
+void TMainForm::FindNext1Click() {
+    if (!db_.isOpen() || !postPending()) return;
+    QString status;
+    core::findNext(db_.table(), findExpression_, prompter_, status);
+    setStatusText(status);
+    Panel1->load();
+    syncFromTable();
+}
+
+std::optional<core::MassChangeOptions> TMainForm::chooseMassChange(long count) {
+    TMassChangeForm form(count, entriesOf(SystemFilterComboBox, 1), entriesOf(UserFilterComboBox, 1),
+                         entriesOf(ClassFilterComboBox, 1), this);
+    if (runDialog(form) != QDialog::Accepted) return std::nullopt;
+    return form.options();
+}
+
+std::vector<long> TMainForm::selectedRecnos() const {
+    QModelIndexList rows = DBGrid2->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<long> out;
+    for (const QModelIndex& row : rows)
+        if (const long recno = model_->recnoAt(row.row()); recno > 0) out.push_back(recno);
+    return out;
+}
+
+void TMainForm::runBulk(const std::function<void()>& loop) {
+    if (!postPending()) return;
+    // While the loop lets events run, only the status dialog's Cancel is meant to be pressed, and
+    // the counts are refreshed once at the end rather than after every record.
+    std::vector<QWidget*> shut = {menuBar(), centralWidget()};
+    for (QToolBar* bar : findChildren<QToolBar*>()) shut.push_back(bar);
+    for (QWidget* w : shut) w->setEnabled(false);
+    auto counts = std::exchange(rules_.countsChanged, nullptr);
+    try {
+        loop();
+    } catch (const EngineError& e) {
+        prompter_.hideStatus();
+        showEngineError(core::fromTable(e.what()));
+    }
+    rules_.countsChanged = std::move(counts);
+    for (QWidget* w : shut) w->setEnabled(true);
+    EnableMenus();
+    UpdateRecordCount();
+    Panel1->clearChanges();
+    Panel1->load();
+    model_->refresh(true);
+    syncFromTable();
+}
+
+void TMainForm::MassChange1Click() {
+    if (!db_.isOpen()) return;
+    core::BulkRecords bulk(db_.table(), prompter_);
+    bulk.chooseOptions = [this](long count) { return chooseMassChange(count); };
+    // Back to the order in force: the custom one is rebuilt, so changed records fall into place.
+    const bool sorted = UseCustomIndex->isChecked();
+    bulk.restoreOrder = [this, sorted] {
+        if (sorted) UseCustomIndexClick();
+        else UseNormalIndexClick();
+    };
+    runBulk([&bulk] { bulk.changeVisible(); });
+}
+
+void TMainForm::MassChangeSelectedRowsClick() {
+    if (!db_.isOpen()) return;
+    core::BulkRecords bulk(db_.table(), prompter_);
+    bulk.chooseOptions = [this](long count) { return chooseMassChange(count); };
+    const std::vector<long> rows = selectedRecnos();
+    runBulk([&] { bulk.changeSelected(rows); });
+}
+
+void TMainForm::DeleteAllVisiblewithCurrentFilter1Click() {
+    if (!db_.isOpen()) return;
+    core::BulkRecords bulk(db_.table(), prompter_);
+    bulk.clearFilters = [this] { ClearFilters1Click(); };
+    runBulk([&bulk] { bulk.deleteVisible(); });
+}
+
+void TMainForm::DeleteAllSelectedRows1Click() {
+    if (!db_.isOpen()) return;
+    core::BulkRecords bulk(db_.table(), prompter_);
+    const std::vector<long> rows = selectedRecnos();
+    runBulk([&] { bulk.deleteSelected(rows); });
+}
+
+void TMainForm::SelectNone1Click() {
+    if (db_.isOpen()) DBGrid2->clearSelection();
+}
+
+// ------------------------------------------------------------------ tools
+
+void TMainForm::SizeCodeHelper1Click() {
+    TSizeCoderForm form(settings_, this);
+    runDialog(form);
+}
+
+void TMainForm::Conversions1Click() {
+    TNumberConverterForm form(settings_, prompter_, this);
+    runDialog(form);
+}
+
 // ------------------------------------------------------------------ window life
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -819,6 +1044,10 @@ void TMainForm::showEvent(QShowEvent* event) {
     resize(r.width(), r.height());
     move(r.left(), r.top());
     if (db_.isOpen()) restoreGrid();
+    if (db_.isOpen() && settings_.ReadBool("Custom Index", "Sorted", false)) {
+        UseCustomIndex->setChecked(true);
+        UseCustomIndexClick();
+    }
 }
 
 void TMainForm::restoreGrid() {

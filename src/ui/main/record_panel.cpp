@@ -59,6 +59,7 @@ RecordPanel::RecordPanel(QWidget* parent) : QWidget(parent) {
     LockoutDBCheckBox = checkBox(this, "LockoutDBCheckBox", "Lock Out");
     DateDBEdit = lineEdit(this, "DateDBEdit", 10);
     DateDBEdit->setPlaceholderText("mm/dd/yyyy");
+    DateDBEdit->setMinimumWidth(DateDBEdit->fontMetrics().horizontalAdvance("00/00/00000") + 12);
     TodayButton = new QPushButton("Toda&y", this);
     TodayButton->setObjectName("TodayButton");
     CustomTXTDBEdit = lineEdit(this, "CustomTXTDBEdit", 20);
