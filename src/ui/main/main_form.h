@@ -8,18 +8,23 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
+#include <vector>
 
 class QAction;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QMenu;
 class QTableView;
 class QToolButton;
 
 namespace qv::core {
+class CustomSort;
 class SettingsStore;
 class Prompter;
+struct MassChangeOptions;
 } // namespace qv::core
 
 namespace qv::ui {
@@ -64,6 +69,23 @@ public:
     void Paste1Click();
     void InsertNewRecord1Click();
     void OptionsClick();
+    // Custom filter and custom sort.
+    void EditCustomFilter1Click();
+    void UseCustomFilter1Click(); // also the filter row's "&Use Default Custom Filter"
+    void UseCustomIndexClick();
+    void UseNormalIndexClick();
+    void EditCustomIndexClick();
+    // Find, mass change and bulk delete.
+    void Find1Click();
+    void FindNext1Click();
+    void MassChange1Click();
+    void MassChangeSelectedRowsClick();
+    void DeleteAllVisiblewithCurrentFilter1Click();
+    void DeleteAllSelectedRows1Click();
+    void SelectNone1Click();
+    // Tools.
+    void SizeCodeHelper1Click();
+    void Conversions1Click();
     // Writes the settings kept at exit (also called by closeEvent).
     void saveSettings();
     // Brings the window to the front (a second start of the program asked for it).
@@ -72,6 +94,10 @@ public:
     // The file dialogs, replaceable by tests: return the chosen path or empty for Cancel.
     std::function<QString(const QString& proposed)> chooseNewFile;
     std::function<QString()> chooseOpenFile;
+    // Runs a modal window of this one (exec by default); tests fill in the window and answer.
+    std::function<int(QDialog&)> runDialog;
+    // Ends the program cleanly (settings written) after a failure it cannot go on from.
+    std::function<void()> endProgram;
 
     // Re-reads everything shown from the table: grid rows, current row, panel, status panels.
     void syncFromTable();
@@ -112,6 +138,12 @@ private:
     void deleteCurrentRecord(bool confirm);
     void setStatusText(const QString& text);
     void showEngineError(const QString& text);
+    void applyCustomFilterExpression();
+    void syncSortButtons();
+    std::optional<core::MassChangeOptions> chooseMassChange(long count);
+    std::vector<long> selectedRecnos() const;
+    // Runs a bulk loop with the window's other input shut off and the counts refreshed once at the end.
+    void runBulk(const std::function<void()>& loop);
 
     core::SettingsStore& settings_;
     core::Prompter& prompter_;
@@ -122,8 +154,9 @@ private:
     bool firstShow_ = true;
     bool syncing_ = false;
     bool tableView_ = false;
-    QString customSortExpression_;
+    std::unique_ptr<core::CustomSort> customSort_;
     QString customFilterExpression_;
+    QString findExpression_;
     std::map<QString, QAction*> actions_;
     std::set<QString> hooked_;
     QStringList userList_, classList_;

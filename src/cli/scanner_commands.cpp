@@ -1,0 +1,169 @@
+// The scanner-* commands: identify a scanner and talk to it raw, for users who set up or debug a cable.
+#include "cli/cli.h"
+
+#include "core/prompter.h"
+#include "scanner/port_errors.h"
+#include "scanner/qt_serial_transport.h"
+#include "scanner/scanner_link.h"
+#include "scanner/scanner_version.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <memory>
+
+namespace qv::cli {
+
+namespace {
+
+// Message boxes become lines: information on standard output, warnings and errors (with their
+// detail) on standard error. Nothing here asks questions or shows progress.
+class ConsolePrompter final : public core::Prompter {
+  public:
+    void message(const QString& text, Icon icon, const QString&, const QString& detail) override {
+        FILE* out = icon == Icon::Warning || icon == Icon::Error ? stderr : stdout;
+        std::fprintf(out, "%s\n", qPrintable(text));
+        if (!detail.isEmpty()) std::fprintf(out, "%s\n", qPrintable(detail));
+    }
+    bool question(const QString&, const QString&) override { return false; }
+    void showStatus(const QString&, bool) override { cancelled_ = false; }
+    void setStatusLine1(const QString&) override {}
+    void setStatusLine2(const QString&) override {}
+    void setProgressRange(int, int) override {}
+    void setProgress(int) override {}
+    void hideStatus() override {}
+    void processEvents() override {}
+    bool cancelRequested() const override { return cancelled_; }
+    void setCancelRequested(bool cancelled) override { cancelled_ = cancelled; }
+    void beep() override {}
+
+  private:
+    bool cancelled_ = false;
+};
+
+// Qt's serial port wants an application object for its notifiers; the commands run without one.
+struct QtApplication {
+    int argc = 1;
+    char name[16] = "quorvane-cli";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<QCoreApplication> app;
+    QtApplication() {
+        if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+};
+
+int parseNumber(const std::string& text, const char* option, int low, int high) {
+    try {
+        size_t used = 0;
+        const int value = std::stoi(text, &used);
+        if (used == text.size() && value >= low && value <= high) return value;
+    } catch (const std::exception&) {
+    }
+    throw UsageError{std::string(option) + " needs a number from " + std::to_string(low) + " to " +
+                     std::to_string(high) + ", not '" + text + "'"};
+}
+
+int parseModel(const std::string& text) {
+    const int byName = scanner::modelFromConfigurationName(QString::fromStdString(text));
+    return byName >= 0 ? byName : parseNumber(text, "--model", 0, scanner::kScannerModelCount - 1);
+}
+
+// Printable ASCII stays, CR ends the line, anything else is shown as \xNN.
+std::string shown(const QByteArray& bytes) {
+    std::string out;
+    for (char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7f && c != '\\')
+            out += c;
+        else if (c == '\\')
+            out += "\\\\";
+        else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", u);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+int scannerInfo(Args args) {
+    const char* use = "quorvane-cli scanner-info --port P [--model N] [--baud B]";
+    std::string port, model, baud;
+    if (!takeOption(args, "--port", port)) throw UsageError{std::string("usage: ") + use};
+    const bool haveModel = takeOption(args, "--model", model);
+    const bool haveBaud = takeOption(args, "--baud", baud);
+    expectPositional(args, 0, use);
+
+    QtApplication qt;
+    scanner::QtSerialTransport transport;
+    ConsolePrompter prompter;
+    scanner::ScannerLink link(transport, prompter);
+    link.setModel(haveModel ? parseModel(model) : scanner::BC780XLT);
+    link.setPortName(QString::fromStdString(port));
+    link.setSpeed(haveBaud ? parseNumber(baud, "--baud", 1, 4'000'000) : link.traits().defaultSpeed);
+    link.OpenScannerPort();
+    if (!link.isOpen()) return 1;
+    const QString name = link.scannerModelName();
+    std::printf("Scanner Model: %s\n", qPrintable(name));
+    if (haveModel && scanner::scannerDiffersFromSetting(name, link.model()))
+        std::fprintf(stderr, "%s\n", scanner::kScannerMismatchText);
+    const scanner::VersionInfo info = link.ReadVersionInfo();
+    std::printf("Radio Software Version: %s\nScanner Information: %s\n", qPrintable(info.version),
+                qPrintable(info.information));
+    link.CloseScannerPort();
+    if (name.isEmpty() && info.version.isEmpty() && info.information.isEmpty()) {
+        std::fprintf(stderr, "No reply from the scanner on %s.\n", port.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int scannerRaw(Args args) {
+    const char* use = "quorvane-cli scanner-raw --port P [--baud B] CMD...";
+    std::string port, baud;
+    if (!takeOption(args, "--port", port)) throw UsageError{std::string("usage: ") + use};
+    const int speed = takeOption(args, "--baud", baud) ? parseNumber(baud, "--baud", 1, 4'000'000) : 19200;
+    for (const auto& a : args)
+        if (a.size() > 2 && a.rfind("--", 0) == 0)
+            throw UsageError{"unknown option " + a + "; usage: " + use};
+    if (args.empty()) throw UsageError{std::string("usage: ") + use};
+
+    QtApplication qt;
+    scanner::QtSerialTransport transport;
+    const QString name = QString::fromStdString(port).trimmed();
+    if (!transport.open(name, speed)) {
+        std::fprintf(stderr, "%s\n%s\n", scanner::kCannotOpenPortText,
+                     qPrintable(scanner::openFailureDetail(transport.lastOpenFailure(), name)));
+        return 1;
+    }
+    // As long as the link's longest read (256 bytes) may take.
+    constexpr int kReplyTimeoutMs = 50 + 5 * 256;
+    for (const auto& command : args) {
+        transport.write(QByteArray::fromStdString(command) + '\r');
+        QByteArray reply;
+        QElapsedTimer timer;
+        timer.start();
+        while (transport.isOpen()) {
+            const qint64 left = kReplyTimeoutMs - timer.elapsed();
+            if (left <= 0) break;
+            const QByteArray byte = transport.read(1, int(left));
+            if (byte.isEmpty()) break;
+            if (byte == "\r") break;
+            reply += byte;
+        }
+        std::printf("%s\n", shown(reply).c_str());
+        std::fflush(stdout);
+    }
+    transport.close();
+    return 0;
+}
+
+const CommandRegistration registrations[] = {
+    {"scanner-info", scannerInfo, "scanner-info --port P [--model N] [--baud B]"},
+    {"scanner-raw", scannerRaw, "scanner-raw --port P [--baud B] CMD...      (one reply line per command)"},
+};
+
+} // namespace
+
+} // namespace qv::cli

@@ -1,0 +1,137 @@
+// Conventional channel, bank and switch commands, and keypad bank selection.
+#include "scanner/scanner_link.h"
+
+#include "scanner/command_text.h"
+
+namespace qv::scanner {
+
+namespace {
+QString onOff(bool on) {
+    return on ? QStringLiteral("N") : QStringLiteral("F");
+}
+} // namespace
+
+void ScannerLink::ProgramChannelFrequency(int channel, const QString& text, bool trunk) {
+    const bool trunkMark = trunk && traits().trunkFrequencyFlag;
+    exchange(QStringLiteral("PM") + channelNumberText(channel) +
+                 (trunkMark ? QLatin1Char('T') : QLatin1Char(' ')) + frequencyField(text),
+             40);
+}
+
+void ScannerLink::SetReceiveMode(const QString& mode) {
+    exchange(QStringLiteral("RM ") + mode, 5);
+}
+
+void ScannerLink::SetDelaySwitch(bool on) {
+    exchange(QStringLiteral("DL") + onOff(on), 0);
+}
+
+void ScannerLink::SetDelay(bool on, int amount) {
+    exchange(QStringLiteral("DL") + onOff(on && amount != 0) +
+                 (amount != 0 ? delayAmountText(amount) : QString()),
+             5);
+}
+
+void ScannerLink::SetAttenuator(bool on) {
+    exchange(QStringLiteral("AT") + onOff(on), 5);
+}
+
+void ScannerLink::SetTapeSwitch(bool on) {
+    exchange(QStringLiteral("AR") + onOff(on), 5);
+}
+
+void ScannerLink::SetChannelLockout(bool on) {
+    exchange(QStringLiteral("LO") + onOff(on), 5);
+}
+
+void ScannerLink::SetChannelBeepAlert(int channel, bool on) {
+    exchange(QStringLiteral("BA") + onOff(on) + QStringLiteral(" C ") + channelNumberText(channel), 12);
+}
+
+void ScannerLink::SetTone(int index, bool lockout) {
+    exchange(QStringLiteral("CS") + toneText(index, traits().threeDigitTones) +
+                 (lockout ? QStringLiteral("L") : QString()),
+             5);
+}
+
+void ScannerLink::SetStepSize(const QString& stepText) {
+    if (!isOpen()) return;
+    DrainReply(5);
+    exchange(QStringLiteral("ST ") + stepCode(stepText), 4);
+}
+
+void ScannerLink::SetBankPriorityChannel(int channel, QChar bankLetter) {
+    exchange(QStringLiteral("PC ") + bankLetter + channelNumberText(channel), 5);
+}
+
+void ScannerLink::SetIdSwitch(bool on) {
+    exchange(QStringLiteral("ID") + onOff(on), 5);
+}
+
+void ScannerLink::SetQuSwitch(bool on) {
+    exchange(QStringLiteral("QU") + onOff(on), 5);
+}
+
+ChannelReading ScannerLink::ReadChannel(int channel) {
+    if (!isOpen()) return {};
+    const QString reply = exchange(QStringLiteral("MA") + channelNumberText(channel), 35);
+    const ChannelReading reading = channelReading(reply, traits());
+    // A short reply is followed by one more read so that its remainder does not answer the next command.
+    if (cutAtCR(reply).size() < 34) ReadReply(35);
+    return reading;
+}
+
+QString ScannerLink::ReadReceiveMode() {
+    return receiveMode(exchange(QStringLiteral("RM"), 8));
+}
+
+int ScannerLink::ReadDelay() {
+    if (!isOpen()) return 2;
+    return delayAmount(exchange(QStringLiteral("DL"), 8));
+}
+
+QString ScannerLink::ReadStepSize() {
+    if (!isOpen()) return QStringLiteral("0.0");
+    return stepText(exchange(QStringLiteral("ST"), 12));
+}
+
+int ScannerLink::ReadTone() {
+    return toneIndex(exchange(QStringLiteral("CS"), 9));
+}
+
+bool ScannerLink::ReadChannelBeepAlert(int channel) {
+    return thirdCharacterIsN(exchange(QStringLiteral("BA C ") + channelNumberText(channel), 12));
+}
+
+int ScannerLink::ReadBankPriorityChannel(QChar bankLetter) {
+    return bankPriorityChannel(exchange(QStringLiteral("PC ") + bankLetter, 10));
+}
+
+void ScannerLink::SelectChannelBankBC245(QChar bankDigit) {
+    if (!isOpen()) return;
+    exchange(QStringLiteral("MA001"), 255);
+    exchange(QStringLiteral("KEY13H"), 50);
+    PressBankKey(bankDigit);
+    ReadReply(5);
+    SendCommand(QStringLiteral("KEY04"));
+}
+
+void ScannerLink::SelectChannelBankPro2052(int bankNumber) {
+    if (!isOpen()) return;
+    exchange(QStringLiteral("MA001"), 100);
+    exchange(QStringLiteral("KEY13H"), 20);
+    SelectChannelBankKey(bankNumber);
+    ReadReply(5);
+    SendCommand(QStringLiteral("KEY04"));
+}
+
+void ScannerLink::SelectChannelBankKey(int bankNumber) {
+    if (!isOpen()) return;
+    if (bankNumber > 10) {
+        exchange(QStringLiteral("KEY14"), 5);
+        bankNumber -= 10;
+    }
+    exchange(QStringLiteral("KEY02 ") + QString::number(bankNumber % 10), 5);
+}
+
+} // namespace qv::scanner

@@ -1,0 +1,156 @@
+// Port, framing, keypad and mode operations, manual mode and identification.
+#include "scanner/scanner_link.h"
+
+#include "scanner/port_errors.h"
+
+#include "core/prompter.h"
+
+namespace qv::scanner {
+
+ScannerLink::ScannerLink(SerialTransport& transport, core::Prompter& prompter, core::SettingsStore* settings,
+                         Clock* clock)
+    : transport_(transport), prompter_(prompter), settings_(settings), clock_(clock ? *clock : steadyClock_),
+      portName_(defaultPortName()) {}
+
+void ScannerLink::setModel(int model) {
+    if (isValidModel(model)) model_ = model;
+}
+
+bool ScannerLink::isOpen() const {
+    return open_ && transport_.isOpen();
+}
+
+QString ScannerLink::portNameToOpen() const {
+    return portName_.trimmed();
+}
+
+QString ScannerLink::defaultPortName() {
+#if defined(Q_OS_WIN)
+    return QStringLiteral("COM2");
+#else
+    return QStringLiteral("/dev/ttyUSB0");
+#endif
+}
+
+void ScannerLink::setBusy(bool busy) {
+    if (onBusy) onBusy(busy);
+}
+
+void ScannerLink::OpenScannerPort() {
+    if (open_) CloseScannerPort();
+    setBusy(true);
+    LoadScannerSettings();
+    const QString name = portNameToOpen();
+    if (!transport_.open(name, speed_)) {
+        setBusy(false);
+        prompter_.message(QString::fromLatin1(kCannotOpenPortText), core::Prompter::Icon::Error, {},
+                          openFailureDetail(transport_.lastOpenFailure(), name));
+        return;
+    }
+    open_ = true;
+    if (!transport_.setQueueSizes(kQueueSize, kQueueSize))
+        prompter_.message(QString::fromLatin1(kErrorSettingQueuesText), core::Prompter::Icon::Error);
+    if (transport_.isModem())
+        prompter_.message(QString::fromLatin1(kModemDetectedText), core::Prompter::Icon::Warning);
+    ReadScannerModel();
+    setBusy(false);
+}
+
+void ScannerLink::CloseScannerPort() {
+    if (!open_) return;
+    transport_.close();
+    open_ = false;
+}
+
+void ScannerLink::AbortPendingIO() {
+    if (isOpen()) transport_.abort();
+}
+
+void ScannerLink::writeText(const QString& text) {
+    if (isOpen()) transport_.write(text.toLatin1());
+}
+
+void ScannerLink::SendCommand(const QString& text) {
+    writeText(text + QLatin1Char('\r'));
+}
+
+void ScannerLink::SendCR() {
+    writeText(QStringLiteral("\r"));
+}
+
+QString ScannerLink::ReadReply(int n) {
+    if (!isOpen()) return {};
+    lastReply_ = QString::fromLatin1(transport_.read(n, 50 + 5 * n));
+    return lastReply_;
+}
+
+void ScannerLink::DrainReply(int n) {
+    ReadReply(n);
+}
+
+QString ScannerLink::exchange(const QString& text, int readLength) {
+    if (!isOpen()) return {};
+    SendCommand(text);
+    return readLength > 0 ? ReadReply(readLength) : QString();
+}
+
+void ScannerLink::PressKey(int key, bool hold) {
+    exchange(QStringLiteral("KEY%1%2").arg(key, 2, 10, QLatin1Char('0')).arg(hold ? "H" : ""), 10);
+}
+
+void ScannerLink::PressDigitKey(QChar digit) {
+    exchange(QStringLiteral("KEY02 ") + digit, 10);
+}
+
+void ScannerLink::PressKey03() {
+    exchange(QStringLiteral("KEY03"), 10);
+}
+
+void ScannerLink::PressKey04() {
+    exchange(QStringLiteral("KEY04"), 10);
+}
+
+QString ScannerLink::QueryMode(int readLength) {
+    return exchange(QStringLiteral("MD"), readLength);
+}
+
+void ScannerLink::EnterManualMode() {
+    if (!isOpen()) return;
+    QString reply = exchange(QStringLiteral("MD"), 256);
+    QString next = QStringLiteral("MD");
+    const ModelTraits& t = traits();
+    if (model_ == BC780XLT) {
+        reply = exchange(QStringLiteral("LCD TRUNK"), 255);
+        next = reply.startsWith(QLatin1String("TRUNK +")) ? QStringLiteral("KEY13")
+                                                          : QStringLiteral("LCD TRUNK");
+    } else if (t.leaveTrunkFirst > 0 && modeIn(reply, t.leaveTrunkFirst, t.leaveTrunkLast)) {
+        next = QStringLiteral("KEY13");
+    }
+    if (model_ == BC250Family) next = QStringLiteral("MA001");
+    exchange(next, 5);
+    if (model_ != BC250Family) exchange(QStringLiteral("KEY01"), 5);
+}
+
+void ScannerLink::ReadScannerModel() {
+    scannerModelName_.clear();
+    if (!isOpen()) return;
+    scannerModelName_ = scanner::scannerModelName(exchange(QStringLiteral("SI"), 30));
+}
+
+VersionInfo ScannerLink::ReadVersionInfo() {
+    VersionInfo info;
+    if (!isOpen()) return info;
+    info.version = versionText(exchange(QStringLiteral("VR"), 25));
+    info.information = informationText(exchange(QStringLiteral("SI"), 30));
+    return info;
+}
+
+void ScannerLink::ShowVersionInfo() {
+    if (!isOpen()) return;
+    const VersionInfo info = ReadVersionInfo();
+    prompter_.message(QStringLiteral("Radio Software Version: ") + info.version +
+                          QStringLiteral("\nScanner Information: ") + info.information,
+                      core::Prompter::Icon::Information);
+}
+
+} // namespace qv::scanner

@@ -1,0 +1,210 @@
+// The scanner link: the one serial link to the scanner, with every command of the remote-control
+// protocol as an operation named after what it does. The operations are grouped by family:
+//   scanner_link.cpp         port, framing, keypad, mode, manual mode, identification
+//   scanner_settings.cpp     the "Scanner" settings
+//   trunk_commands.cpp       bank selection, trunking type and fleet map
+//   trunk_waits.cpp          switching into trunk tracking and waiting for it
+//   channel_commands.cpp     memory channels, bank priority, switches, keypad bank selection
+//   alpha_tag_commands.cpp   alpha tags
+//   search_range_commands.cpp search ranges
+//   talkgroup_commands.cpp   talkgroup IDs and scan lists
+// Every operation does nothing (sends nothing, reads nothing, returns its "nothing read" value)
+// while the port is closed.
+#pragma once
+
+#include "scanner/clock.h"
+#include "scanner/model_traits.h"
+#include "scanner/reply_parsers.h"
+#include "scanner/serial_transport.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace qv::core {
+class Prompter;
+class SettingsStore;
+} // namespace qv::core
+
+namespace qv::scanner {
+
+using FleetMap = std::array<int, 8>;
+
+struct TrunkTypeReading {
+    int type = 0;      // 1..8; 0 when not recognised
+    FleetMap blocks{}; // size codes, read for type 1 only
+};
+
+struct SearchRangeReading {
+    QString lower, upper; // MHz, width 11 with 4 decimals; empty when not read
+    QString mode;         // "NFM", "FM", ...
+    QString step;         // "0.0125"; "0.0" when not read
+};
+
+struct VersionInfo {
+    QString version;     // four characters after "VR"
+    QString information; // the "SI" text after "SI "
+};
+
+inline constexpr int kQueueSize = 4096;
+
+class ScannerLink {
+  public:
+    // The settings store may be absent (the command-line tool sets model, port and speed itself);
+    // without a clock the waits run on the steady clock.
+    ScannerLink(SerialTransport& transport, core::Prompter& prompter, core::SettingsStore* settings = nullptr,
+                Clock* clock = nullptr);
+
+    // Busy cursor on and off, and the first panel of the main window's status bar; both optional.
+    std::function<void(bool busy)> onBusy;
+    std::function<void(const QString& text)> onStatusPanel;
+
+    core::Prompter& prompter() const { return prompter_; }
+
+    // ---- configuration
+    int model() const { return model_; }
+    void setModel(int model); // values outside 0..4 leave the model unchanged
+    const ModelTraits& traits() const { return modelTraits(model_); }
+    QString portName() const { return portName_; }
+    void setPortName(const QString& name) { portName_ = name; }
+    int speed() const { return speed_; }
+    void setSpeed(int bitsPerSecond) { speed_ = bitsPerSecond; }
+    int alignment() const { return alignment_; }
+    void setAlignment(int alignment) { alignment_ = alignment; }
+    bool isOpen() const;
+    QString lastReply() const { return lastReply_; }
+    // The model the scanner reported when the port was last opened; empty when nothing was read.
+    QString scannerModelName() const { return scannerModelName_; }
+    // The port name as the port is opened: used whole, so /dev/ttyUSB0 and COM10 both work.
+    QString portNameToOpen() const;
+    static QString defaultPortName();
+
+    // ---- settings (section "Scanner")
+    void LoadScannerSettings();
+    void SaveScannerSettings();
+
+    // ---- port and framing
+    void OpenScannerPort();
+    void CloseScannerPort();
+    // Drops pending input and output, for a flow cancelled in the middle of an upload.
+    void AbortPendingIO();
+    void SendCommand(const QString& text); // text, then CR
+    void SendCR();
+    QString ReadReply(int n);
+    void DrainReply(int n);
+
+    // ---- keypad and mode
+    void PressKey(int key, bool hold = false);
+    void PressDigitKey(QChar digit);
+    void PressKey03();
+    void PressKey04();
+    QString QueryMode(int readLength);
+    void EnterManualMode();
+    void ReadScannerModel();
+    VersionInfo ReadVersionInfo();
+    void ShowVersionInfo();
+
+    // ---- trunked systems
+    void SelectBankForTrunk(QChar bankLetter);
+    void SelectBankShort(QChar bank);
+    void PressBankKey(QChar bankDigit);
+    void PressTrunkBankKey(QChar bankLetter);
+    void SelectTrunkBankPro2052(int bankNumber);
+    void ProgramTrunkSystemBC245(QChar bankLetter, QChar bankDigit, int type, bool fleetMap,
+                                 const FleetMap& blocks);
+    void ProgramTrunkSystemPro2052(int bankNumber, int type, bool fleetMap, const FleetMap& blocks);
+    void ProgramTrunkSystemBC780(QChar bankLetter, int type, bool fleetMap, const FleetMap& blocks,
+                                 const QString& baseText, const QString& offsetText);
+    void SelectTrunkBankBC895(QChar bankLetter);
+    TrunkTypeReading ReadTrunkType(QChar bankLetter);
+    bool WaitForTrunkModeBC895(QChar bankLetter);
+    bool WaitForTrunkModeBC245();
+    bool WaitForTrunkModeBC780();
+    bool WaitForTrunkModeBC250();
+    bool WaitForTrunkModeShort();
+
+    // ---- conventional channels, banks and switches
+    void ProgramChannelFrequency(int channel, const QString& frequencyText, bool trunk);
+    void SetReceiveMode(const QString& mode);
+    void SetDelaySwitch(bool on);
+    void SetDelay(bool on, int amount);
+    void SetAttenuator(bool on);
+    void SetTapeSwitch(bool on);
+    void SetChannelLockout(bool on);
+    void SetChannelBeepAlert(int channel, bool on);
+    void SetTone(int index, bool lockout);
+    void SetStepSize(const QString& stepText);
+    void SetBankPriorityChannel(int channel, QChar bankLetter);
+    void SetIdSwitch(bool on);
+    void SetQuSwitch(bool on);
+    ChannelReading ReadChannel(int channel);
+    QString ReadReceiveMode();
+    int ReadDelay();
+    QString ReadStepSize();
+    int ReadTone();
+    bool ReadChannelBeepAlert(int channel);
+    int ReadBankPriorityChannel(QChar bankLetter);
+    void SelectChannelBankBC245(QChar bankDigit);
+    void SelectChannelBankPro2052(int bankNumber);
+    void SelectChannelBankKey(int bankNumber);
+
+    // ---- alpha tags
+    void SetChannelAlphaTag(int channel, const QString& tag);
+    void SetBankAlphaTag(const QString& tag, QChar bankLetter);
+    void SetScanListAlphaTag(QChar bankLetter, QChar listLetter, const QString& tag);
+    void SetIdAlphaTag(QChar bankLetter, QChar listLetter, int slot, const QString& tag);
+    void SetSearchAlphaTag(QChar range, const QString& tag);
+    QString ReadChannelAlphaTag(int channel);
+    QString ReadBankAlphaTag(QChar bankLetter);
+    QString ReadScanListAlphaTag(QChar bankLetter, QChar listLetter);
+    QString ReadIdAlphaTag(QChar bankLetter, QChar listLetter, int slot);
+    QString ReadSearchAlphaTag(QChar range);
+
+    // ---- search ranges
+    void EnterSearchMode();
+    void LeaveTrunkForSearch();
+    SearchRangeReading ReadSearchRange(QChar range);
+    void WriteSearchRange(QChar range, const QString& lowerLimit, const QString& upperLimit,
+                          const QString& mode, const QString& stepCode);
+
+    // ---- talkgroup IDs and scan lists
+    void SetTalkgroupId(QChar bankLetter, QChar listLetter, int slot, const QString& id);
+    void SetIdChannel(QChar listLetter, int slot, const QString& id);
+    void EnterIdByKeypad(QChar listLetter, int slot, const QString& id);
+    void ProgramIdByKeypad(QChar listLetter, int slot, const QString& id);
+    void SetPriorityId(QChar listLetter, int slot);
+    void SetIdBeepAlert(QChar bankLetter, QChar listLetter, int slot, bool on);
+    void SetIdLockout(const QString& id, bool lock);
+    void SetEnabledScanLists(const QString& designators);
+    QString ReadIdChannel(QChar listLetter, int slot);
+    QString ReadTalkgroupId(QChar bankLetter, QChar listLetter, int slot);
+    int ReadPriorityId(QChar listLetter);
+    bool ReadIdBeepAlert(QChar bankLetter, QChar listLetter, int slot);
+
+  private:
+    struct TrunkWait;
+
+    // Sends text + CR and, when readLength > 0, reads the reply.
+    QString exchange(const QString& text, int readLength);
+    void writeText(const QString& text);
+    void keyIdEntry(QChar listLetter, QChar slot, const QString& keyed);
+    bool waitForTrunkMode(const TrunkWait& wait);
+    void setBusy(bool busy);
+
+    SerialTransport& transport_;
+    core::Prompter& prompter_;
+    core::SettingsStore* settings_;
+    SteadyClock steadyClock_;
+    Clock& clock_;
+
+    int model_ = BC895XLT;
+    QString portName_;
+    int speed_ = 9600;
+    int alignment_ = 0;
+    bool open_ = false;
+    QString lastReply_;
+    QString scannerModelName_;
+};
+
+} // namespace qv::scanner

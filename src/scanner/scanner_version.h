@@ -1,0 +1,22 @@
+// "Show Scanner Version...": identify the scanner, warn when it is not the configured model, and
+// show its version.
+#pragma once
+
+#include <QString>
+
+namespace qv::scanner {
+
+class ScannerLink;
+
+inline constexpr const char* kScannerMismatchText =
+    "Scanner detected is different than setting in configuration.";
+
+// True when the scanner's reported model name contradicts the configured model. Names the rule does
+// not know (the Pro-2052, an empty name) never do.
+bool scannerDiffersFromSetting(const QString& scannerModelName, int configuredModel);
+
+// The whole menu command: open, identify, compare, show the version, close. The main window's
+// ShowScannerVersionClick calls this.
+void showScannerVersion(ScannerLink& link);
+
+} // namespace qv::scanner

@@ -1,0 +1,123 @@
+// Switching into trunk tracking and waiting for the scanner to report it.
+#include "scanner/scanner_link.h"
+
+#include "core/prompter.h"
+
+namespace qv::scanner {
+
+struct ScannerLink::TrunkWait {
+    enum class Display { StatusPanel, StatusDialog, None };
+    int first, last;             // accepted mode codes
+    int first2 = -1, last2 = -1; // a second accepted range
+    int pollReadLength = 5;
+    bool answersMd01AndNg = false; // the BC250 family also needs KEY00 after "MD01" and "NG"
+    int limitMs = 8000;
+    Display display = Display::StatusDialog;
+    const char* confirmKey = nullptr;
+    bool finalDrain = true;
+    bool clearLine2OnCancel = false;
+};
+
+namespace {
+constexpr int kProgressSteps = 8;
+}
+
+bool ScannerLink::waitForTrunkMode(const TrunkWait& wait) {
+    using Display = TrunkWait::Display;
+    if (!isOpen()) return false;
+    setBusy(true);
+    const bool dialog = wait.display == Display::StatusDialog;
+    if (dialog) {
+        prompter_.showStatus(QStringLiteral("Waiting for Trunk Mode..."));
+        prompter_.setStatusLine2(QStringLiteral("Click Cancel to Skip Waiting."));
+        prompter_.setProgressRange(0, kProgressSteps);
+        prompter_.setProgress(0);
+    }
+    const qint64 start = clock_.nowMs();
+    int position = 0;
+    bool accepted = false;
+    for (;;) {
+        const QString reply = exchange(QStringLiteral("MD"), wait.pollReadLength);
+        if (wait.display == Display::StatusPanel && onStatusPanel) onStatusPanel(cutAtCR(reply));
+        if (modeIn(reply, wait.first, wait.last) || modeIn(reply, wait.first2, wait.last2)) {
+            accepted = true;
+            break;
+        }
+        if (reply.startsWith(QLatin1String("MD00")) ||
+            (wait.answersMd01AndNg &&
+             (reply.startsWith(QLatin1String("MD01")) || reply.startsWith(QLatin1String("NG"))))) {
+            DrainReply(50);
+            SendCommand(QStringLiteral("KEY00"));
+            DrainReply(50);
+        }
+        const qint64 elapsed = clock_.nowMs() - start;
+        if (dialog && position < kProgressSteps && elapsed >= qint64(position) * 1000)
+            prompter_.setProgress(++position);
+        prompter_.processEvents();
+        if (dialog && prompter_.cancelRequested()) {
+            if (wait.clearLine2OnCancel) prompter_.setStatusLine2({});
+            break;
+        }
+        // A port that went away mid-wait ends it at once rather than spinning to the limit.
+        if (!isOpen() || elapsed >= wait.limitMs) break;
+    }
+    if (dialog) prompter_.hideStatus();
+    if (accepted && wait.confirmKey) exchange(QString::fromLatin1(wait.confirmKey), 5);
+    if (wait.finalDrain) DrainReply(10);
+    setBusy(false);
+    return accepted;
+}
+
+bool ScannerLink::WaitForTrunkModeBC895(QChar bankLetter) {
+    if (!isOpen()) return false;
+    DrainReply(50);
+    exchange(QStringLiteral("MA001"), 50);
+    exchange(QStringLiteral("KEY13"), 10);
+    exchange(QStringLiteral("KEY21 ") + bankLetter, 15);
+    TrunkWait wait{7, 10};
+    wait.display = TrunkWait::Display::StatusPanel;
+    wait.confirmKey = "KEY01";
+    return waitForTrunkMode(wait);
+}
+
+bool ScannerLink::WaitForTrunkModeBC245() {
+    if (!isOpen()) return false;
+    exchange(QStringLiteral("MA001"), 255);
+    exchange(QStringLiteral("KEY13"), 15);
+    TrunkWait wait{9, 12, 15, 18};
+    wait.display = TrunkWait::Display::StatusPanel;
+    wait.confirmKey = "KEY01";
+    return waitForTrunkMode(wait);
+}
+
+bool ScannerLink::WaitForTrunkModeBC780() {
+    if (!isOpen()) return false;
+    const QString lcd = exchange(QStringLiteral("LCD TRUNK"), 15);
+    // A "-" in the seventh place means the trunk indicator is off.
+    if (lcd.size() >= 7 && lcd.at(6) == QLatin1Char('-')) exchange(QStringLiteral("KEY13"), 5);
+    exchange(QStringLiteral("KEY00"), 5);
+    TrunkWait wait{9, 16};
+    wait.confirmKey = "KEY01";
+    wait.clearLine2OnCancel = true;
+    return waitForTrunkMode(wait);
+}
+
+bool ScannerLink::WaitForTrunkModeBC250() {
+    if (!isOpen()) return false;
+    exchange(QStringLiteral("KEY00"), 5);
+    TrunkWait wait{10, 17};
+    wait.answersMd01AndNg = true;
+    wait.confirmKey = "KEY07";
+    return waitForTrunkMode(wait);
+}
+
+bool ScannerLink::WaitForTrunkModeShort() {
+    TrunkWait wait{6, 10};
+    wait.pollReadLength = 10;
+    wait.limitMs = 5000;
+    wait.display = TrunkWait::Display::None;
+    wait.finalDrain = false;
+    return waitForTrunkMode(wait);
+}
+
+} // namespace qv::scanner

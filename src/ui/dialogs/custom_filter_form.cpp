@@ -1,0 +1,180 @@
+#include "ui/dialogs/custom_filter_form.h"
+
+#include "core/custom_filter.h"
+#include "core/settings_store.h"
+#include "ui/widgets/help.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDrag>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qv::ui {
+
+const char* const TCustomFilterForm::kListMimeType = "application/x-quorvane-filter-list";
+
+namespace {
+
+// The expression box: a dragged list appends its piece at the end, whatever the drop point;
+// ordinary text still drops where it falls.
+class FilterMemo : public QPlainTextEdit {
+public:
+    FilterMemo(TCustomFilterForm* form, QWidget* parent) : QPlainTextEdit(parent), form_(form) {}
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override {
+        return source->hasFormat(TCustomFilterForm::kListMimeType) || QPlainTextEdit::canInsertFromMimeData(source);
+    }
+    void insertFromMimeData(const QMimeData* source) override {
+        if (!source->hasFormat(TCustomFilterForm::kListMimeType)) return QPlainTextEdit::insertFromMimeData(source);
+        const QString name = QString::fromUtf8(source->data(TCustomFilterForm::kListMimeType));
+        if (auto* list = form_->findChild<QComboBox*>(name)) form_->dropList(list);
+    }
+
+private:
+    TCustomFilterForm* form_;
+};
+
+} // namespace
+
+TCustomFilterForm::TCustomFilterForm(core::SettingsStore& settings, const QString& currentFilter, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), settings_(settings),
+      current_(currentFilter) {
+    setObjectName("TCustomFilterForm");
+    setWindowTitle("Custom Filter");
+    auto* layout = new QVBoxLayout(this);
+    CustomFilterMemo = new FilterMemo(this, this);
+    CustomFilterMemo->setObjectName("CustomFilterMemo");
+    CustomFilterMemo->setPlainText(currentFilter);
+    CustomFilterMemo->setToolTip("Drag a field, an operator, a value and a connector here, or type the expression");
+    layout->addWidget(CustomFilterMemo, 1);
+
+    auto* lists = new QGridLayout;
+    auto list = [this, lists](const char* name, const QString& caption, int column, bool editable) {
+        auto* c = new QComboBox(this);
+        c->setObjectName(name);
+        c->setEditable(editable);
+        if (editable) c->setInsertPolicy(QComboBox::NoInsert);
+        c->setToolTip("Drag onto the expression to add it");
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(c);
+        lists->addWidget(label, 0, column);
+        lists->addWidget(c, 1, column);
+        // A press and a short move on the list (or its text) starts the drag.
+        c->installEventFilter(this);
+        if (c->lineEdit()) c->lineEdit()->installEventFilter(this);
+        return c;
+    };
+    FieldsComboBox = list("FieldsComboBox", "Field:", 0, false);
+    FieldsComboBox->addItems(core::customFilterFields());
+    FieldsComboBox->setCurrentIndex(0);
+    OperatorComboBox = list("OperatorComboBox", "Operator:", 1, true);
+    OperatorComboBox->addItems(core::customFilterOperators());
+    OperatorComboBox->setEditText("=");
+    ValueComboBox = list("ValueComboBox", "Value:", 2, true);
+    ConjunctionComboBox = list("ConjunctionComboBox", "Connector:", 3, true);
+    ConjunctionComboBox->addItems(core::customFilterConnectors());
+    ConjunctionComboBox->setEditText(".AND.");
+    layout->addLayout(lists);
+
+    auto* buttons = new QHBoxLayout;
+    auto button = [this, buttons](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    ClearButton = button("ClearButton", "&Clear");
+    SaveButton = button("SaveButton", "&Save as Default Custom Filter");
+    SaveButton->setDefault(true); // Enter outside the text box
+    buttons->addStretch();
+    OKButton = button("OKButton", "OK");
+    CancelButton = button("CancelButton", "Cancel");
+    HelpButton = button("HelpButton", "Help");
+    layout->addLayout(buttons);
+    resize(520, 260);
+
+    connect(ClearButton, &QPushButton::clicked, this, &TCustomFilterForm::ClearButtonClick);
+    connect(SaveButton, &QPushButton::clicked, this, &TCustomFilterForm::SaveButtonClick);
+    connect(OKButton, &QPushButton::clicked, this, [this] {
+        current_ = CustomFilterMemo->toPlainText();
+        accept();
+    });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { done(Rejected); });
+    connect(HelpButton, &QPushButton::clicked, this, [] { showHelpTopic(1020); });
+}
+
+void TCustomFilterForm::dropList(QComboBox* list) {
+    core::FilterDropSource source = core::FilterDropSource::Field;
+    if (list == OperatorComboBox) source = core::FilterDropSource::Operator;
+    else if (list == ValueComboBox) source = core::FilterDropSource::Value;
+    else if (list == ConjunctionComboBox) source = core::FilterDropSource::Connector;
+    else if (list != FieldsComboBox) return;
+    QTextCursor end(CustomFilterMemo->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(core::customFilterDropText(source, list->currentText()));
+    CustomFilterMemo->setTextCursor(end);
+}
+
+void TCustomFilterForm::ClearButtonClick() { CustomFilterMemo->clear(); }
+
+void TCustomFilterForm::SaveButtonClick() {
+    current_ = CustomFilterMemo->toPlainText();
+    core::writeDefaultCustomFilter(settings_, current_);
+}
+
+bool TCustomFilterForm::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* list = qobject_cast<QComboBox*>(widget);
+    if (!list && widget) list = qobject_cast<QComboBox*>(widget->parentWidget());
+    if (!list) return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        pressAt_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+    } else if (event->type() == QEvent::MouseMove) {
+        auto* move = static_cast<QMouseEvent*>(event);
+        if ((move->buttons() & Qt::LeftButton) &&
+            (move->position().toPoint() - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
+            auto* mime = new QMimeData;
+            mime->setData(kListMimeType, list->objectName().toUtf8());
+            mime->setText(list->currentText());
+            auto* drag = new QDrag(list);
+            drag->setMimeData(mime);
+            drag->exec(Qt::CopyAction);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TCustomFilterForm::keyPressEvent(QKeyEvent* event) {
+    // Esc presses "&Clear"; the window closes only by OK or Cancel.
+    if (event->key() == Qt::Key_Escape) {
+        ClearButtonClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TCustomFilterForm::showEvent(QShowEvent* event) {
+    const QRect placed = settings_.ReadWindowPlacement("FilterView", geometry());
+    resize(placed.size());
+    move(placed.topLeft());
+    QDialog::showEvent(event);
+}
+
+void TCustomFilterForm::done(int result) {
+    settings_.WriteWindowPlacement("FilterView", QRect(pos(), size()));
+    QDialog::done(result);
+}
+
+} // namespace qv::ui

@@ -1,0 +1,56 @@
+// The custom filter window: fields, operators, values and connectors dragged into the expression.
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace qv::core {
+class SettingsStore;
+}
+
+namespace qv::ui {
+
+class TCustomFilterForm : public QDialog {
+    Q_OBJECT
+public:
+    TCustomFilterForm(core::SettingsStore& settings, const QString& currentFilter, QWidget* parent = nullptr);
+
+    QPlainTextEdit* CustomFilterMemo;
+    QComboBox* FieldsComboBox;
+    QComboBox* OperatorComboBox;
+    QComboBox* ValueComboBox;
+    QComboBox* ConjunctionComboBox;
+    QPushButton* ClearButton;
+    QPushButton* SaveButton;
+    QPushButton* OKButton;
+    QPushButton* CancelButton;
+    QPushButton* HelpButton;
+
+    // The program's current custom filter once the window has closed: the text of OK, else the
+    // last one saved as default, else the one it was opened with.
+    QString currentFilter() const { return current_; }
+
+    // Appends to the expression what dropping `list` on it appends.
+    void dropList(QComboBox* list);
+    // The mime type a list carries while dragged; its data is the list's objectName.
+    static const char* const kListMimeType;
+
+    void ClearButtonClick();
+    void SaveButtonClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+
+private:
+    core::SettingsStore& settings_;
+    QString current_;
+    QPoint pressAt_;
+};
+
+} // namespace qv::ui

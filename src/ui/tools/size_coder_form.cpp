@@ -1,0 +1,80 @@
+#include "ui/tools/size_coder_form.h"
+
+#include "core/settings_store.h"
+#include "tools/size_codes.h"
+#include "tools/talkgroup_id.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace qv::ui {
+
+TSizeCoderForm::TSizeCoderForm(core::SettingsStore& settings, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), settings_(settings) {
+    setObjectName("TSizeCoderForm");
+    setWindowTitle("Size Code Helper");
+    auto* grid = new QGridLayout(this);
+    // The twelve readings are made first, so they stay the window's first twelve controls.
+    for (int s = 0; s < 12; ++s) {
+        Label[s] = new QLabel("0", this);
+        Label[s]->setObjectName(QString("Label%1").arg(s + 1));
+        Label[s]->setAlignment(Qt::AlignCenter);
+        Label[s]->setToolTip("Red: subfleet 0, less likely to be the proper size code");
+        auto* header = new QLabel(QString::number(s + 1), this);
+        header->setObjectName(QString("SizeCodeLabel%1").arg(s + 1));
+        header->setAlignment(Qt::AlignCenter);
+        grid->addWidget(header, 2, s + 1);
+        grid->addWidget(Label[s], 3, s + 1);
+    }
+    grid->addWidget(new QLabel("Size 0", this), 0, 0);
+    Type2IDEdit = new QLineEdit(this);
+    Type2IDEdit->setObjectName("Type2IDEdit");
+    Type2IDEdit->setToolTip("The talkgroup ID as a decimal number");
+    Type2IDEdit->setAutoFillBackground(true);
+    grid->addWidget(Type2IDEdit, 1, 0, 1, 3);
+    Button1 = new QPushButton("&Calculate", this);
+    Button1->setObjectName("Button1");
+    Button1->setDefault(true); // Enter calculates
+    grid->addWidget(Button1, 1, 3, 1, 3);
+    connect(Button1, &QPushButton::clicked, this, &TSizeCoderForm::ShowType1IDs);
+}
+
+TSizeCoderForm::~TSizeCoderForm() { settings_.WriteWindowPlacement("SizeCoderView", QRect(pos(), size())); }
+
+void TSizeCoderForm::showEvent(QShowEvent* event) {
+    QRect designed = geometry();
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+        adjustSize();
+        designed = QRect(s->availableGeometry().center() - rect().center(), size());
+    }
+    const QRect placed = settings_.ReadWindowPlacement("SizeCoderView", designed);
+    resize(placed.size());
+    move(placed.topLeft());
+    QDialog::showEvent(event);
+}
+
+void TSizeCoderForm::ShowType1IDs() {
+    const QString text = Type2IDEdit->text();
+    if (text.isEmpty()) return;
+    const auto id = tools::readWholeInteger(text.toStdString());
+    if (!id) {
+        for (QLabel* l : Label) l->clear();
+        return;
+    }
+    const tools::SizeCodeReading reading = tools::readUnderSizeCodes(*id);
+    for (int s = 0; s < 12; ++s) {
+        Label[s]->setText(QString::fromStdString(reading.cells[size_t(s)].caption));
+        QPalette p = Label[s]->palette();
+        p.setColor(QPalette::WindowText, reading.cells[size_t(s)].red ? Qt::red : Qt::black);
+        Label[s]->setPalette(p);
+    }
+    QPalette p = Type2IDEdit->palette();
+    p.setColor(QPalette::Base, reading.idGreen ? Qt::green : Qt::red);
+    Type2IDEdit->setPalette(p);
+}
+
+} // namespace qv::ui
