@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   libdbd-xbase-perl python3 python3-dbfread python3-dbf pgdbf
-  xvfb xauth
+  xvfb xauth hyperfine time
 )
 missing=()
 for p in "${packages[@]}"; do
