@@ -1,17 +1,11 @@
 // Mass change of 100,000 visible talkgroup records through the flow the main window runs, with
 // the record rules attached, the index file written at the end, and a prompter that shows nothing.
+#include "mass_change_database.h"
+
 #include "core/mass_change.h"
-#include "core/prompter.h"
-#include "core/settings_store.h"
-#include "core/talkgroup_file.h"
-#include "core/talkgroup_rules.h"
 #include "tools/talkgroup_id.h"
 
 #include <benchmark/benchmark.h>
-
-#include <filesystem>
-#include <memory>
-#include <string>
 
 namespace {
 
@@ -19,11 +13,11 @@ using qv::core::BulkRecords;
 using qv::core::MassChangeOptions;
 using qv::engine::Table;
 
-constexpr long kRecords = 100000;
+using qv::bench::kRecords;
 
 // Answers Yes and lets nothing run: what is measured is the loop, not the window system.
 class QuietPrompter : public qv::core::Prompter {
-public:
+  public:
     void message(const QString&, Icon, const QString&, const QString&) override {}
     bool question(const QString&, const QString&) override { return true; }
     void showStatus(const QString&, bool) override { cancelled_ = false; }
@@ -37,59 +31,31 @@ public:
     void setCancelRequested(bool c) override { cancelled_ = c; }
     void beep() override {}
 
-private:
+  private:
     bool cancelled_ = false;
     QString line1_;
 };
 
-// A 100,000-record talkgroup database made once per run, in 50 systems, the Default tag in force.
-struct Database {
-    std::filesystem::path dir;
-    std::unique_ptr<qv::core::SettingsStore> settings;
-    QuietPrompter prompter;
-    std::unique_ptr<qv::core::TalkgroupDatabase> db;
-    qv::core::TalkgroupRules rules;
+QuietPrompter& quiet() {
+    static QuietPrompter p;
+    return p;
+}
 
-    Database() {
-        dir = std::filesystem::temp_directory_path() / ("qv-mass-change-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        settings = std::make_unique<qv::core::SettingsStore>(QString::fromStdString((dir / "bench.ini").string()));
-        db = std::make_unique<qv::core::TalkgroupDatabase>(*settings, prompter);
-        rules.easyAdd = false;
-        rules.attach(db->table());
-        db->newFile(QString::fromStdString((dir / "QVFILE1.DBF").string()));
-        Table& t = db->table();
-        qv::engine::TableBatch batch(t);
-        for (long i = 0; i < kRecords; ++i) {
-            t.Append();
-            t.setString("System", "System " + std::to_string(i % 50));
-            t.setString("Talkgroup", std::to_string(16 + 32 * (i % 60000)));
-            t.setString("CH_Name", "Tag " + std::to_string(i));
-            t.setString("Service", "Police Department Dispatch");
-            t.Post();
-        }
-    }
-    ~Database() {
-        db->close();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-};
-
-Database& database() {
-    static Database d;
+qv::bench::Database& database() {
+    static qv::bench::Database d(quiet());
     return d;
 }
 
-void run(benchmark::State& state, const std::function<void(long iteration, MassChangeOptions&, Table&)>& setUp) {
-    Database& d = database();
+void run(benchmark::State& state,
+         const std::function<void(long iteration, MassChangeOptions&, Table&)>& setUp) {
+    qv::bench::Database& d = database();
     Table& t = d.db->table();
     long iteration = 0;
     for (auto _ : state) {
         state.PauseTiming();
         MassChangeOptions options;
         setUp(iteration++, options, t);
-        BulkRecords bulk(t, d.prompter);
+        BulkRecords bulk(t, quiet());
         bulk.chooseOptions = [&options](long) { return options; };
         state.ResumeTiming();
         const auto result = bulk.changeVisible();
@@ -115,7 +81,7 @@ void BM_MassChangeLeavingTheFilter(benchmark::State& state) {
     run(state, [](long i, MassChangeOptions& o, Table& t) {
         if (i == 0) {
             t.Query("");
-            BulkRecords all(t, database().prompter);
+            BulkRecords all(t, quiet());
             MassChangeOptions a;
             a.user = "A";
             all.chooseOptions = [&a](long) { return a; };

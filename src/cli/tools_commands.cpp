@@ -59,7 +59,8 @@ int sizecode(Args args) {
 }
 
 const CommandRegistration registrations[] = {
-    {"convert", convert, "convert dec|hex|afs VALUE              (decimal, hex and AFS forms of a talkgroup ID)"},
+    {"convert", convert,
+     "convert dec|hex|afs VALUE              (decimal, hex and AFS forms of a talkgroup ID)"},
     {"sizecode", sizecode, "sizecode ID                            (the ID under Type I size codes 1 to 12)"},
 };
 

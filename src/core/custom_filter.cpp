@@ -9,9 +9,9 @@
 namespace qv::core {
 
 const QStringList& customFilterFields() {
-    static const QStringList fields = {"System",  "Talkgroup", "Ch_Name", "User",      "Class",     "Service",  "Notes",
-                                       "Bank",    "Channel",   "Lockout", "Date",      "CustomTXT", "CustomNUM",
-                                       "CustomLOG"};
+    static const QStringList fields = {"System",  "Talkgroup", "Ch_Name",   "User",     "Class",
+                                       "Service", "Notes",     "Bank",      "Channel",  "Lockout",
+                                       "Date",    "CustomTXT", "CustomNUM", "CustomLOG"};
     return fields;
 }
 
@@ -33,9 +33,11 @@ QString customFilterDropText(FilterDropSource source, const QString& text) {
         for (const char* bare : {"Channel", "Lockout", "CustomNUM", "CustomLOG"})
             if (text.compare(bare, Qt::CaseInsensitive) == 0) return text;
         return "Upper(" + text + ")";
-    case FilterDropSource::Value: return xbaseLiteral(xbaseUpper(text));
+    case FilterDropSource::Value:
+        return xbaseLiteral(xbaseUpper(text));
     case FilterDropSource::Operator:
-    case FilterDropSource::Connector: return text;
+    case FilterDropSource::Connector:
+        return text;
     }
     return text;
 }

@@ -28,24 +28,30 @@ QString customSortTerm(const QString& field) {
 
 QString buildCustomSortExpression(const QStringList& fields) {
     QStringList terms;
-    for (const QString& f : fields) terms << "Upper(" + customSortTerm(f) + ")";
+    for (const QString& f : fields)
+        terms << "Upper(" + customSortTerm(f) + ")";
     return terms.join(" + ");
 }
 
-CustomSort::CustomSort(SettingsStore& settings, Prompter& prompter) : settings_(settings), prompter_(prompter) {
+CustomSort::CustomSort(SettingsStore& settings, Prompter& prompter)
+    : settings_(settings), prompter_(prompter) {
     expression = settings_.ReadString("Custom Index", "Default", kDefaultCustomSort);
     const int count = settings_.ReadInteger("Custom Index", "Field Count", 0);
-    for (int i = 0; i < count; ++i) fields << settings_.ReadString("Custom Index", QString::number(i), "");
+    for (int i = 0; i < count; ++i)
+        fields << settings_.ReadString("Custom Index", QString::number(i), "");
 }
 
-bool CustomSort::hasSavedDefault() const { return settings_.ReadInteger("Custom Index", "Field Count", 0) != 0; }
+bool CustomSort::hasSavedDefault() const {
+    return settings_.ReadInteger("Custom Index", "Field Count", 0) != 0;
+}
 
 void CustomSort::save(const QStringList& entries) {
     fields = entries;
     expression = buildCustomSortExpression(entries);
     settings_.WriteString("Custom Index", "Default", expression);
     settings_.WriteInteger("Custom Index", "Field Count", int(entries.size()));
-    for (int i = 0; i < entries.size(); ++i) settings_.WriteString("Custom Index", QString::number(i), entries[i]);
+    for (int i = 0; i < entries.size(); ++i)
+        settings_.WriteString("Custom Index", QString::number(i), entries[i]);
 }
 
 void CustomSort::accept(const QStringList& entries) {

@@ -28,7 +28,7 @@ QString customSortTerm(const QString& field);
 QString buildCustomSortExpression(const QStringList& fields);
 
 class CustomSort {
-public:
+  public:
     CustomSort(SettingsStore& settings, Prompter& prompter);
 
     // Program-wide: the expression in use and the field list behind it (read from the settings).
@@ -53,7 +53,7 @@ public:
     // Back to the "Default" tag; false when it could not be used.
     bool normal(engine::Table& table);
 
-private:
+  private:
     bool reopenShared(engine::Table& table);
 
     SettingsStore& settings_;

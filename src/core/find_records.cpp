@@ -57,8 +57,10 @@ QString buildFindExpression(const FindCriteria& c) {
         QString out;
         for (const auto& [field, text] : criteria) {
             if (!out.isEmpty()) out += "AND ";
-            if (c.caseSensitive) out += QString(field) + "=" + xbaseLiteral(text);
-            else out += "UPPER(" + QString(field) + ")=" + xbaseLiteral(xbaseUpper(text));
+            if (c.caseSensitive)
+                out += QString(field) + "=" + xbaseLiteral(text);
+            else
+                out += "UPPER(" + QString(field) + ")=" + xbaseLiteral(xbaseUpper(text));
         }
         return out;
     }
@@ -76,12 +78,14 @@ QString buildFindExpression(const FindCriteria& c) {
     return terms.join(" AND ");
 }
 
-FindResult findFirst(engine::Table& table, const QString& expression, Prompter& prompter, QString& statusText) {
+FindResult findFirst(engine::Table& table, const QString& expression, Prompter& prompter,
+                     QString& statusText) {
     table.First();
     return locate(table, expression, false, prompter, statusText, "No Match Found");
 }
 
-FindResult findNext(engine::Table& table, const QString& expression, Prompter& prompter, QString& statusText) {
+FindResult findNext(engine::Table& table, const QString& expression, Prompter& prompter,
+                    QString& statusText) {
     return locate(table, expression, true, prompter, statusText, "No More Matches Found");
 }
 

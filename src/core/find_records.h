@@ -30,7 +30,8 @@ enum class FindResult { Found, NotFound, Invalid };
 // Both leave the text for status panel 1 in `statusText` and beep when nothing is found. An empty
 // expression matches every record, as "From Beginning" with all criteria empty does, so Find Next
 // before any Find steps to the next record.
-FindResult findFirst(engine::Table& table, const QString& expression, Prompter& prompter, QString& statusText);
+FindResult findFirst(engine::Table& table, const QString& expression, Prompter& prompter,
+                     QString& statusText);
 // From the record after the current one; when nothing more matches the current record stays.
 FindResult findNext(engine::Table& table, const QString& expression, Prompter& prompter, QString& statusText);
 

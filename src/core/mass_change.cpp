@@ -63,8 +63,8 @@ void BulkRecords::MyUpdateRecord(const MassChangeOptions& o, int& counter) {
     Table& t = table_;
     t.Edit();
     const std::pair<const char*, const std::optional<QString>*> texts[] = {
-        {"System", &o.system}, {"User", &o.user}, {"Class", &o.cls}, {"Service", &o.service},
-        {"Notes", &o.notes},   {"Bank", &o.bank}};
+        {"System", &o.system},   {"User", &o.user},   {"Class", &o.cls},
+        {"Service", &o.service}, {"Notes", &o.notes}, {"Bank", &o.bank}};
     for (const auto& [field, value] : texts)
         if (*value) t.setString(field, toTable(**value));
     if (o.renumberFrom) t.setInteger("Channel", counter++);
@@ -107,12 +107,11 @@ BulkRecords::Result BulkRecords::changeVisible() {
     // by hand so that a failing index write is reported like any other, never from a destructor.
     t.beginBatch();
     try {
-        // A record that leaves the filter when changed made the original loop start again from
-        // the first visible record. Every record before the current one has been changed or was
-        // never visible (and an untouched record cannot become visible), so that restart came to
-        // rest on the next visible record after the current one, except that it changed again the
-        // records that had stayed visible, converting or renumbering them twice. The walk below
-        // visits each record once in file order and so reaches the same records without that.
+        // When a changed record leaves the filter the walk could start again from the first
+        // visible record. Every record before the current one has been changed or was never
+        // visible (and an untouched record cannot become visible), so such a restart would only
+        // come back to the changed records that stayed visible and change them a second time,
+        // converting or renumbering them twice. One walk in file order reaches each record once.
         for (long r = 1; r <= t.RecCount(); ++r) {
             if (!t.isVisible(r)) continue;
             t.GoTo(r);
@@ -128,8 +127,10 @@ BulkRecords::Result BulkRecords::changeVisible() {
         failure = fromTable(e.what());
     }
     endLoop(failure);
-    if (restoreOrder) restoreOrder();
-    else t.SetOrder(order);
+    if (restoreOrder)
+        restoreOrder();
+    else
+        t.SetOrder(order);
     return result;
 }
 
@@ -138,7 +139,8 @@ BulkRecords::Result BulkRecords::changeSelected(const std::vector<long>& recnos)
         prompter_.message(kSelectFirst);
         return {};
     }
-    std::optional<MassChangeOptions> options = chooseOptions ? chooseOptions(long(recnos.size())) : std::nullopt;
+    std::optional<MassChangeOptions> options =
+        chooseOptions ? chooseOptions(long(recnos.size())) : std::nullopt;
     if (!options || !prepare(*options)) return {};
     if (!prompter_.question("Are you sure you want to Change All of these Selected records?")) return {};
     Result result{true};

@@ -32,7 +32,7 @@ struct MassChangeOptions {
 QString expandTwoDigitYear(const QString& date);
 
 class BulkRecords {
-public:
+  public:
     BulkRecords(engine::Table& table, Prompter& prompter);
 
     // The mass change window: shown with the number of records concerned; empty when not OK.
@@ -44,8 +44,8 @@ public:
     std::function<void()> clearFilters;
 
     struct Result {
-        bool ran = false;   // the loop started
-        long records = 0;   // records changed or deleted
+        bool ran = false; // the loop started
+        long records = 0; // records changed or deleted
         bool cancelled = false;
     };
 
@@ -57,7 +57,7 @@ public:
     // Applies the options to the current record, shows it on the status dialog and posts it.
     void MyUpdateRecord(const MassChangeOptions& options, int& renumberCounter);
 
-private:
+  private:
     // Completes and checks the typed date and number once, so a bad one changes no record at all.
     bool prepare(MassChangeOptions& options);
     // Ends the table batch of a change loop, hides the status dialog and reports an engine failure.

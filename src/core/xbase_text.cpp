@@ -7,7 +7,8 @@ namespace qv::core {
 
 QString xbaseUpper(const QString& text) {
     std::string bytes = toTable(text);
-    for (char& c : bytes) c = static_cast<char>(engine::upper1252(static_cast<unsigned char>(c)));
+    for (char& c : bytes)
+        c = static_cast<char>(engine::upper1252(static_cast<unsigned char>(c)));
     return fromTable(bytes);
 }
 

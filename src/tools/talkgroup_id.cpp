@@ -13,13 +13,16 @@ int hexDigit(char c) {
     return -1;
 }
 
-std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+std::string twoDigits(int n) {
+    return (n < 10 ? "0" : "") + std::to_string(n);
+}
 
 } // namespace
 
 std::optional<int32_t> readWholeInteger(std::string_view text) {
     size_t i = 0;
-    while (i < text.size() && text[i] == ' ') ++i;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     int base = 10;
@@ -80,14 +83,16 @@ std::optional<int32_t> AfsToValue(std::string_view text) {
 
 int32_t HexToValue(std::string_view text) {
     uint32_t v = 0;
-    for (char c : text) v = v * 16 + static_cast<uint32_t>(std::max(hexDigit(c), 0));
+    for (char c : text)
+        v = v * 16 + static_cast<uint32_t>(std::max(hexDigit(c), 0));
     return static_cast<int32_t>(v);
 }
 
 std::string ValueToHex(int32_t value) {
     static const char digits[] = "0123456789ABCDEF";
     std::string out;
-    for (uint32_t v = static_cast<uint32_t>(value); v != 0; v >>= 4) out.insert(out.begin(), digits[v & 15]);
+    for (uint32_t v = static_cast<uint32_t>(value); v != 0; v >>= 4)
+        out.insert(out.begin(), digits[v & 15]);
     if (out.size() < 4) out.insert(0, 4 - out.size(), '0');
     return out;
 }
@@ -95,7 +100,7 @@ std::string ValueToHex(int32_t value) {
 const std::array<const char*, kTalkgroupConversionCount>& talkgroupConversionCaptions() {
     // The two blanks before "to" are how the list has always read.
     static const std::array<const char*, kTalkgroupConversionCount> captions = {
-        "Convert AFS to Decimal",         "Convert AFS to Hexadecimal",     "Convert Decimal to AFS",
+        "Convert AFS to Decimal",         "Convert AFS to Hexadecimal",  "Convert Decimal to AFS",
         "Convert Decimal to Hexadecimal", "Convert Hexadecimal  to AFS", "Convert Hexadecimal  to Decimal"};
     return captions;
 }
@@ -120,11 +125,14 @@ std::optional<std::string> convertTalkgroup(TalkgroupConversion conversion, std:
     if (!value) return std::nullopt;
     switch (conversion) {
     case C::AfsToDecimal:
-    case C::HexToDecimal: return std::to_string(*value);
+    case C::HexToDecimal:
+        return std::to_string(*value);
     case C::AfsToHex:
-    case C::DecimalToHex: return ValueToHex(*value);
+    case C::DecimalToHex:
+        return ValueToHex(*value);
     case C::DecimalToAfs:
-    case C::HexToAfs: return DecimalToAfs(*value);
+    case C::HexToAfs:
+        return DecimalToAfs(*value);
     }
     return std::nullopt;
 }

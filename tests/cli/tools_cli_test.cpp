@@ -53,8 +53,10 @@ TEST(ToolsCli, ConvertRefusesBadInput) {
         auto r = cli(c.args);
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(r.out, "");
-        if (c.err) EXPECT_EQ(r.err, c.err);
-        else EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        if (c.err)
+            EXPECT_EQ(r.err, c.err);
+        else
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
 }
 

@@ -45,7 +45,8 @@ struct CustomFilter : test::TalkgroupDatabaseFixture {
     }
     QString dropAll(std::initializer_list<std::pair<FilterDropSource, QString>> drops) {
         QString text;
-        for (const auto& [source, value] : drops) text += core::customFilterDropText(source, value);
+        for (const auto& [source, value] : drops)
+            text += core::customFilterDropText(source, value);
         return text;
     }
 };
@@ -53,7 +54,10 @@ struct CustomFilter : test::TalkgroupDatabaseFixture {
 
 TEST_F(CustomFilter, BuiltTextFiltersThroughTheEngine) {
     using S = FilterDropSource;
-    const QString e = dropAll({{S::Field, "System"}, {S::Operator, "="}, {S::Value, "metro"}, {S::Connector, ".AND."},
+    const QString e = dropAll({{S::Field, "System"},
+                               {S::Operator, "="},
+                               {S::Value, "metro"},
+                               {S::Connector, ".AND."},
                                {S::Field, "Lockout"}});
     EXPECT_EQ(e, "Upper(System)=\"METRO\".AND.Lockout");
     ASSERT_TRUE(core::applyCustomFilter(t, e, prompter));

@@ -86,7 +86,8 @@ TEST_F(CustomSortFlow, FailedExclusiveOpenLeavesTheFileSharedAndUnchanged) {
     CustomSort sort(settings, prompter);
     EXPECT_EQ(sort.apply(t), CustomSort::Outcome::ExclusiveOpenFailed);
     ASSERT_EQ(prompter.log.size(), 1);
-    EXPECT_TRUE(prompter.log[0].startsWith("message: Cannot Open Table In Exclusive Mode to Create Custom Index."));
+    EXPECT_TRUE(
+        prompter.log[0].startsWith("message: Cannot Open Table In Exclusive Mode to Create Custom Index."));
     EXPECT_TRUE(t.isOpen()) << "shared again, so the window can still store its grid";
     EXPECT_FALSE(t.exclusive());
     EXPECT_EQ(t.TagArea("Custom"), 0);
@@ -97,7 +98,8 @@ TEST_F(CustomSortFlow, TagFailureIsReportedAndTheFileStaysUsable) {
     CustomSort sort(settings, prompter);
     sort.expression = "Upper(NoSuchField)";
     EXPECT_EQ(sort.apply(t), CustomSort::Outcome::NotSorted);
-    EXPECT_EQ(prompter.log, (QStringList{"message: Index Creation failed.", "message: Could not open index."}));
+    EXPECT_EQ(prompter.log,
+              (QStringList{"message: Index Creation failed.", "message: Could not open index."}));
     EXPECT_TRUE(t.isOpen());
     EXPECT_EQ(walk("Talkgroup").size(), 4u);
 }
@@ -107,7 +109,8 @@ TEST_F(CustomSortFlow, OkAsksToStoreTheFirstDefault) {
     prompter.answers = {false};
     sort.accept({"Date"});
     EXPECT_EQ(prompter.log,
-              QStringList{"question: No Default Custom Index Defined. Do you want to save this one as the default?"});
+              QStringList{
+                  "question: No Default Custom Index Defined. Do you want to save this one as the default?"});
     EXPECT_EQ(sort.expression, "Upper(DTOC(DATE))");
     EXPECT_FALSE(sort.hasSavedDefault());
 
@@ -121,5 +124,6 @@ TEST_F(CustomSortFlow, OkAsksToStoreTheFirstDefault) {
     prompter.log.clear();
     sort.accept({"Class"});
     EXPECT_TRUE(prompter.log.isEmpty()) << "a stored default is not asked about again";
-    EXPECT_EQ(CustomSort(settings, prompter).fields, (QStringList{"User", "User"})) << "OK alone stores nothing";
+    EXPECT_EQ(CustomSort(settings, prompter).fields, (QStringList{"User", "User"}))
+        << "OK alone stores nothing";
 }

@@ -47,7 +47,8 @@ TEST(FindExpression, TextOfEachMode) {
          "UPPER(System)=\"\"AND UPPER(Talkgroup)=\"\"AND UPPER(CH_Name)=\"\"AND UPPER(User)=\"CI\"AND "
          "UPPER(Class)=\"\"AND UPPER(Service)=\"\"AND UPPER(Notes)=\"ZOË\"AND UPPER(CustomTXT)=\"\""},
         {"a double quote typed", quoted,
-         "System=\"\"AND Talkgroup=\"\"AND CH_Name='say \"hi\"'AND User=\"\"AND Class=\"\"AND Service=\"\"AND "
+         "System=\"\"AND Talkgroup=\"\"AND CH_Name='say \"hi\"'AND User=\"\"AND Class=\"\"AND "
+         "Service=\"\"AND "
          "Notes=\"\"AND CustomTXT=\"\""},
         {"anywhere", anywhere, "\"12\"$UPPER(Talkgroup) AND \"FIRE\"$UPPER(Service)"},
         {"anywhere, system first", anywhereSystem, "\"METRO\"$Upper(System) AND \"X\"$UPPER(CustomTXT)"},
@@ -90,7 +91,8 @@ TEST_F(Find, EachModeFindsWhatItShould) {
     using V = std::vector<std::string>;
     FindCriteria anywhere;
     anywhere.talkgroup = "12";
-    EXPECT_EQ(findAll(anywhere), (V{"1234", "4123", "1200"})) << "in the Default order: system, then talkgroup";
+    EXPECT_EQ(findAll(anywhere), (V{"1234", "4123", "1200"}))
+        << "in the Default order: system, then talkgroup";
 
     FindCriteria beginning;
     beginning.fromBeginning = true;

@@ -26,7 +26,8 @@ struct MassChange : test::TalkgroupDatabaseFixture {
     // `n` records of `system`, talkgroups 1..n, appended in that (file) order.
     void addMany(int n, const std::string& system, int firstTalkgroup = 1) {
         std::vector<std::map<std::string, std::string>> rows;
-        for (int i = 0; i < n; ++i) rows.push_back({{"System", system}, {"Talkgroup", std::to_string(firstTalkgroup + i)}});
+        for (int i = 0; i < n; ++i)
+            rows.push_back({{"System", system}, {"Talkgroup", std::to_string(firstTalkgroup + i)}});
         add(rows);
     }
 };
@@ -63,8 +64,8 @@ TEST_F(MassChange, RecordsLeavingTheFilterAreAllChangedOnce) {
     options.system = "County";
     prompter.answers = {true};
     EXPECT_EQ(bulk.changeVisible().records, 7);
-    EXPECT_EQ(column("System"), (V{"County", "County", "County", "County", "County", "State", "State", "County",
-                                   "County"}));
+    EXPECT_EQ(column("System"),
+              (V{"County", "County", "County", "County", "County", "State", "State", "County", "County"}));
     EXPECT_EQ(t.QueryRecCount(), 0);
 
     // Some stay and some leave: 1048576 is 100000 in hexadecimal and still begins with 1, 100 is
@@ -75,8 +76,9 @@ TEST_F(MassChange, RecordsLeavingTheFilterAreAllChangedOnce) {
     prompter.answers = {true};
     EXPECT_EQ(bulk.changeVisible().records, 3);
     EXPECT_EQ(column("Talkgroup"), (V{"0001", "2", "3", "4", "5", "50", "51", "100000", "0064"}));
-    EXPECT_EQ(column("TalkgroupS"), (V{"00000000001", "00000000002", "00000000003", "00000000004", "00000000005",
-                                       "00000000050", "00000000051", "00000100000", "00000000064"}))
+    EXPECT_EQ(column("TalkgroupS"),
+              (V{"00000000001", "00000000002", "00000000003", "00000000004", "00000000005", "00000000050",
+                 "00000000051", "00000100000", "00000000064"}))
         << "the record rules ran on every post";
 }
 
@@ -123,10 +125,19 @@ TEST_F(MassChange, EveryRowOfTheWindowAndTheTalkgroupConversion) {
     prompter.answers = {true};
     ASSERT_EQ(bulk.changeVisible().records, 2);
     t.GoTo(1);
-    for (auto [field, value] : {std::pair{"System", "State"}, {"User", "City"}, {"Class", "Police"},
-                                {"Service", "Dispatch"}, {"Notes", "night shift"}, {"Bank", "A"}, {"Channel", "-2"},
-                                {"Lockout", "T"}, {"Date", "03/05/2024"}, {"CustomTXT", "red"},
-                                {"CustomNum", "12.50000"}, {"CustomLog", "T"}, {"Talkgroup", "09-102"},
+    for (auto [field, value] : {std::pair{"System", "State"},
+                                {"User", "City"},
+                                {"Class", "Police"},
+                                {"Service", "Dispatch"},
+                                {"Notes", "night shift"},
+                                {"Bank", "A"},
+                                {"Channel", "-2"},
+                                {"Lockout", "T"},
+                                {"Date", "03/05/2024"},
+                                {"CustomTXT", "red"},
+                                {"CustomNum", "12.50000"},
+                                {"CustomLog", "T"},
+                                {"Talkgroup", "09-102"},
                                 {"BeepAlert", "T"}})
         EXPECT_EQ(t.getString(field), value) << field;
     EXPECT_EQ(field(2, "Talkgroup"), "ABC-1") << "a talkgroup the conversion refuses stays";
@@ -161,7 +172,8 @@ TEST_F(MassChange, NothingChangedWithoutOkYesOrAGoodValue) {
         options.customNumber = number;
         EXPECT_FALSE(bulk.changeVisible().ran) << date << " " << number;
         ASSERT_EQ(prompter.log.size(), 1);
-        EXPECT_TRUE(prompter.log[0].startsWith("message: ")) << "refused before the question, no record touched";
+        EXPECT_TRUE(prompter.log[0].startsWith("message: "))
+            << "refused before the question, no record touched";
     }
     EXPECT_EQ(test::readBytes(t.path()), before);
     EXPECT_EQ(core::expandTwoDigitYear("12/31/99"), "12/31/1999");
@@ -181,7 +193,8 @@ TEST_F(MassChange, SelectedRowsInSelectionOrder) {
     const auto r = bulk.changeSelected({4, 2, 5});
     EXPECT_EQ(r.records, 3);
     EXPECT_EQ(shownCount, 3);
-    EXPECT_EQ(prompter.log.first(), "question: Are you sure you want to Change All of these Selected records?");
+    EXPECT_EQ(prompter.log.first(),
+              "question: Are you sure you want to Change All of these Selected records?");
     EXPECT_EQ(prompter.log[1], "status: Changing...");
     EXPECT_EQ(column("Channel"), (V{"", "2", "", "1", "3"}));
     EXPECT_EQ(column("System"), (V{"Metro", "Zulu", "Metro", "Zulu", "Zulu"}));

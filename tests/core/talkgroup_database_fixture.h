@@ -39,7 +39,8 @@ struct TalkgroupDatabaseFixture : ::testing::Test {
         engine::TableBatch batch(t); // the index file once, not once per record
         for (const auto& row : rows) {
             t.Append();
-            for (const auto& [field, value] : row) t.setString(field, value);
+            for (const auto& [field, value] : row)
+                t.setString(field, value);
             ASSERT_TRUE(t.Post());
         }
     }
@@ -55,14 +56,16 @@ struct TalkgroupDatabaseFixture : ::testing::Test {
     // `name` of every record in file order.
     std::vector<std::string> column(const char* name) {
         std::vector<std::string> out;
-        for (long r = 1; r <= t.RecCount(); ++r) out.push_back(field(r, name));
+        for (long r = 1; r <= t.RecCount(); ++r)
+            out.push_back(field(r, name));
         return out;
     }
 
     // `name` of the visible records in the current order.
     std::vector<std::string> walk(const char* name) {
         std::vector<std::string> out;
-        for (t.First(); !t.Eof(); t.Next()) out.push_back(t.getString(name));
+        for (t.First(); !t.Eof(); t.Next())
+            out.push_back(t.getString(name));
         return out;
     }
 };

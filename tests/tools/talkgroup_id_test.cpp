@@ -52,9 +52,9 @@ TEST(TalkgroupId, ValueToAfsAndHex) {
         const char* afs;
         const char* hex;
     } cases[] = {
-        {0, "00-000", "0000"},       {2047, "15-157", "07FF"},   {1234, "09-102", "04D2"},
-        {70000, "02-140", "11170"},  {2048, "00-000", "0800"},   {-1, "15-157", "FFFFFFFF"},
-        {255, "01-157", "00FF"},     {65535, "15-157", "FFFF"},  {-2147483647 - 1, "00-000", "80000000"},
+        {0, "00-000", "0000"},      {2047, "15-157", "07FF"},  {1234, "09-102", "04D2"},
+        {70000, "02-140", "11170"}, {2048, "00-000", "0800"},  {-1, "15-157", "FFFFFFFF"},
+        {255, "01-157", "00FF"},    {65535, "15-157", "FFFF"}, {-2147483647 - 1, "00-000", "80000000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -68,16 +68,14 @@ TEST(TalkgroupId, AfsToValueTakesFixedCharacterPositions) {
         const char* afs;
         std::optional<int32_t> value;
     } cases[] = {
-        {"09-102", 1234},  {"15-157", 2047}, {"00-000", 0},
-        {"09/102", 1234},                  // any separator
-        {"17-019", 128 + 8 + 1},           // agency 17 keeps its low 4 bits, subfleet 9 its low 3
-        {"09-1023", 1234},                 // characters after the sixth are not looked at
-        {" 9-102", 1234},                  // a leading blank reads
-        {"9-102", std::nullopt},           // "9-" is no integer
-        {"09-10", std::nullopt},           // no subfleet
-        {"09-1a2", std::nullopt},          // fleet "1a"
-        {"", std::nullopt},
-        {"AB-CDE", std::nullopt},
+        {"09-102", 1234},         {"15-157", 2047},         {"00-000", 0}, {"09/102", 1234}, // any separator
+        {"17-019", 128 + 8 + 1},  // agency 17 keeps its low 4 bits, subfleet 9 its low 3
+        {"09-1023", 1234},        // characters after the sixth are not looked at
+        {" 9-102", 1234},         // a leading blank reads
+        {"9-102", std::nullopt},  // "9-" is no integer
+        {"09-10", std::nullopt},  // no subfleet
+        {"09-1a2", std::nullopt}, // fleet "1a"
+        {"", std::nullopt},       {"AB-CDE", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.afs);
@@ -165,7 +163,8 @@ TEST(TalkgroupConversion, EachConversionChecksItsInput) {
         {C::HexToDecimal, "100000000", std::nullopt},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(talkgroupConversionCaptions()[size_t(c.conversion)]) + " \"" + c.talkgroup + "\"");
+        SCOPED_TRACE(std::string(talkgroupConversionCaptions()[size_t(c.conversion)]) + " \"" + c.talkgroup +
+                     "\"");
         EXPECT_EQ(convertTalkgroup(c.conversion, c.talkgroup), c.result);
     }
     EXPECT_STREQ(talkgroupConversionCaptions()[4], "Convert Hexadecimal  to AFS");

@@ -7,6 +7,7 @@
 #include "ui/dialogs/custom_filter_form.h"
 #include "ui/dialogs/custom_index_form.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -62,12 +63,14 @@ TEST_F(CustomFilterWindow, DropsBuildTheTextAndOkAppliesIt) {
     EXPECT_EQ(panel(1), "Upper(System)=\"METRO\".AND.Channel>5");
     EXPECT_EQ(talkgroups(), (V{"100", "200"}));
     EXPECT_EQ(panel(3), "2 (4)");
-    EXPECT_TRUE(settings->ReadString("FilterView", "Window Width", "").size() > 0) << "placement written on close";
+    EXPECT_TRUE(settings->ReadString("FilterView", "Window Width", "").size() > 0)
+        << "placement written on close";
 
     // A refused text leaves the filter in force and the status bar as they were.
     nextDialog = [](QDialog& d) {
         auto& f = static_cast<ui::TCustomFilterForm&>(d);
-        EXPECT_EQ(f.CustomFilterMemo->toPlainText(), "Upper(System)=\"METRO\".AND.Channel>5") << "the current filter";
+        EXPECT_EQ(f.CustomFilterMemo->toPlainText(), "Upper(System)=\"METRO\".AND.Channel>5")
+            << "the current filter";
         f.CustomFilterMemo->setPlainText("Lockout.NOT.");
         f.OKButton->click();
         return f.result();
@@ -89,6 +92,19 @@ TEST_F(CustomFilterWindow, DropsBuildTheTextAndOkAppliesIt) {
     };
     form->action("EditCustomFilter1")->trigger();
     EXPECT_EQ(panel(3), "4 (4)");
+}
+
+TEST_F(CustomFilterWindow, AClickStillOpensAListThatDragsOnAPress) {
+    ui::TCustomFilterForm f(*settings, "");
+    f.show();
+    QTest::mousePress(f.FieldsComboBox, Qt::LeftButton);
+    EXPECT_FALSE(f.FieldsComboBox->view()->isVisible()) << "held back: this press may start a drag";
+    QTest::mouseRelease(f.FieldsComboBox, Qt::LeftButton);
+    EXPECT_TRUE(f.FieldsComboBox->view()->isVisible());
+    f.FieldsComboBox->hidePopup();
+    QTest::mouseClick(f.ValueComboBox->lineEdit(), Qt::LeftButton);
+    QTest::keyClicks(f.ValueComboBox->lineEdit(), "abc");
+    EXPECT_EQ(f.ValueComboBox->currentText(), "abc") << "the value's text is still typed into";
 }
 
 TEST_F(CustomFilterWindow, SavedDefaultSurvivesCancelAndARestart) {
@@ -208,6 +224,7 @@ TEST_F(CustomSortWindow, FailedExclusiveOpenEndsTheProgramCleanly) {
     EXPECT_TRUE(prompter.log[0].contains("Cannot Open Table In Exclusive Mode"));
     EXPECT_TRUE(form->Table1().isOpen());
     EXPECT_TRUE(form->UseNormalIndex->isChecked());
-    EXPECT_GE(settings->ReadInteger("DBFieldNumber", "0", -1), 1) << "closing wrote the grid with the file open";
+    EXPECT_GE(settings->ReadInteger("DBFieldNumber", "0", -1), 1)
+        << "closing wrote the grid with the file open";
     EXPECT_FALSE(settings->ReadBool("Custom Index", "Sorted", false));
 }

@@ -11,12 +11,12 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableView>
-#include <QMenuBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -45,7 +45,8 @@ TEST(FindWindow, ModesEnableTheirControls) {
     EXPECT_TRUE(f.FindTalkgroupEdit->text().isEmpty());
     EXPECT_TRUE(f.FindSystemComboBox->currentText().isEmpty());
     QWidget* focus = f.focusWidget();
-    EXPECT_TRUE(focus == f.FindSystemComboBox || focus == f.FindSystemComboBox->lineEdit()) << "Any Field is off";
+    EXPECT_TRUE(focus == f.FindSystemComboBox || focus == f.FindSystemComboBox->lineEdit())
+        << "Any Field is off";
     f.AnywhereRadioButton->setChecked(true);
     EXPECT_TRUE(f.AnyFieldEdit->isEnabled());
     EXPECT_FALSE(f.CaseCheckBox->isEnabled());
@@ -111,7 +112,7 @@ TEST(MassChangeWindow, RowsBecomeOptionsAndClearResetsThem) {
     f.ChannelRenumberCheckBox->setChecked(true);
     f.MassChangeChannelSpinEdit->setValue(-3);
     f.LockOutChangeCheckBox->setChecked(true); // to off: the value box is not ticked
-    f.BeepAlertCheckBox->setChecked(true);      // ticked, but its row is not on
+    f.BeepAlertCheckBox->setChecked(true);     // ticked, but its row is not on
     f.ChangeTalkgroupCheckBox->setChecked(true);
     f.NotesCheckBox->setChecked(true);
     f.NotesMemo->setPlainText(QString(100, 'n'));
@@ -180,8 +181,9 @@ TEST_F(FindAndChange, SelectedRowsChangeDeleteAndSelectNone) {
     prompter.answers = {true};
     prompter.log.clear();
     form->action("MassChangeSelected1")->trigger();
-    EXPECT_EQ(prompter.log.mid(0, 2), (QStringList{"question: Are you sure you want to Change All of these Selected records?",
-                                                   "status: Changing..."}));
+    EXPECT_EQ(prompter.log.mid(0, 2),
+              (QStringList{"question: Are you sure you want to Change All of these Selected records?",
+                           "status: Changing..."}));
     EXPECT_EQ(talkgroups(), (V{"00C8", "100", "4123", "012C"})) << "200 and 300 converted; 00C8 sorts first";
 
     selectRows({0, 2});

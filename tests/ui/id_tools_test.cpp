@@ -94,5 +94,6 @@ TEST_F(IdTools, SizeCoderCaptionsAndColours) {
     EXPECT_EQ(f.Label[0]->text(), "000-03") << "an empty ID does nothing: 48 stays";
     f.Type2IDEdit->setText("12a");
     f.Button1->click();
-    for (QLabel* l : f.Label) EXPECT_TRUE(l->text().isEmpty());
+    for (QLabel* l : f.Label)
+        EXPECT_TRUE(l->text().isEmpty());
 }

@@ -34,8 +34,9 @@ struct TalkgroupWindow : ::testing::Test {
     QStringList dialogsShown;
 
     void SetUp() override {
-        for (auto [t, name, field] : {std::tuple{&systems, "SYS.DBF", "System"}, std::tuple{&users, "USR.DBF", "User"},
-                                      std::tuple{&classes, "CLS.DBF", "Class"}}) {
+        for (auto [t, name, field] :
+             {std::tuple{&systems, "SYS.DBF", "System"}, std::tuple{&users, "USR.DBF", "User"},
+              std::tuple{&classes, "CLS.DBF", "Class"}}) {
             ASSERT_EQ(core::createTable(dir.file(name), {{field, 'C', 20, 0}}), 0);
             t->setPath(dir.file(name));
             t->open();
@@ -77,7 +78,8 @@ struct TalkgroupWindow : ::testing::Test {
 
     void start() {
         form = std::make_unique<ui::TMainForm>(*settings, prompter);
-        form->setReferenceTables({[this] { return &systems; }, [this] { return &users; }, [this] { return &classes; }});
+        form->setReferenceTables(
+            {[this] { return &systems; }, [this] { return &users; }, [this] { return &classes; }});
         form->runDialog = [this](QDialog& d) {
             dialogsShown << d.objectName();
             auto run = std::exchange(nextDialog, nullptr);
@@ -97,7 +99,8 @@ struct TalkgroupWindow : ::testing::Test {
         std::vector<std::string> out;
         auto& t = form->Table1();
         const long keep = t.RecNo();
-        for (t.First(); !t.Eof(); t.Next()) out.push_back(t.getString("Talkgroup"));
+        for (t.First(); !t.Eof(); t.Next())
+            out.push_back(t.getString("Talkgroup"));
         if (keep > 0) t.GoTo(keep);
         return out;
     }

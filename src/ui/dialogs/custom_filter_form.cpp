@@ -27,26 +27,29 @@ namespace {
 // The expression box: a dragged list appends its piece at the end, whatever the drop point;
 // ordinary text still drops where it falls.
 class FilterMemo : public QPlainTextEdit {
-public:
+  public:
     FilterMemo(TCustomFilterForm* form, QWidget* parent) : QPlainTextEdit(parent), form_(form) {}
 
-protected:
+  protected:
     bool canInsertFromMimeData(const QMimeData* source) const override {
-        return source->hasFormat(TCustomFilterForm::kListMimeType) || QPlainTextEdit::canInsertFromMimeData(source);
+        return source->hasFormat(TCustomFilterForm::kListMimeType) ||
+               QPlainTextEdit::canInsertFromMimeData(source);
     }
     void insertFromMimeData(const QMimeData* source) override {
-        if (!source->hasFormat(TCustomFilterForm::kListMimeType)) return QPlainTextEdit::insertFromMimeData(source);
+        if (!source->hasFormat(TCustomFilterForm::kListMimeType))
+            return QPlainTextEdit::insertFromMimeData(source);
         const QString name = QString::fromUtf8(source->data(TCustomFilterForm::kListMimeType));
         if (auto* list = form_->findChild<QComboBox*>(name)) form_->dropList(list);
     }
 
-private:
+  private:
     TCustomFilterForm* form_;
 };
 
 } // namespace
 
-TCustomFilterForm::TCustomFilterForm(core::SettingsStore& settings, const QString& currentFilter, QWidget* parent)
+TCustomFilterForm::TCustomFilterForm(core::SettingsStore& settings, const QString& currentFilter,
+                                     QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), settings_(settings),
       current_(currentFilter) {
     setObjectName("TCustomFilterForm");
@@ -55,7 +58,8 @@ TCustomFilterForm::TCustomFilterForm(core::SettingsStore& settings, const QStrin
     CustomFilterMemo = new FilterMemo(this, this);
     CustomFilterMemo->setObjectName("CustomFilterMemo");
     CustomFilterMemo->setPlainText(currentFilter);
-    CustomFilterMemo->setToolTip("Drag a field, an operator, a value and a connector here, or type the expression");
+    CustomFilterMemo->setToolTip(
+        "Drag a field, an operator, a value and a connector here, or type the expression");
     layout->addWidget(CustomFilterMemo, 1);
 
     auto* lists = new QGridLayout;
@@ -116,17 +120,23 @@ TCustomFilterForm::TCustomFilterForm(core::SettingsStore& settings, const QStrin
 
 void TCustomFilterForm::dropList(QComboBox* list) {
     core::FilterDropSource source = core::FilterDropSource::Field;
-    if (list == OperatorComboBox) source = core::FilterDropSource::Operator;
-    else if (list == ValueComboBox) source = core::FilterDropSource::Value;
-    else if (list == ConjunctionComboBox) source = core::FilterDropSource::Connector;
-    else if (list != FieldsComboBox) return;
+    if (list == OperatorComboBox)
+        source = core::FilterDropSource::Operator;
+    else if (list == ValueComboBox)
+        source = core::FilterDropSource::Value;
+    else if (list == ConjunctionComboBox)
+        source = core::FilterDropSource::Connector;
+    else if (list != FieldsComboBox)
+        return;
     QTextCursor end(CustomFilterMemo->document());
     end.movePosition(QTextCursor::End);
     end.insertText(core::customFilterDropText(source, list->currentText()));
     CustomFilterMemo->setTextCursor(end);
 }
 
-void TCustomFilterForm::ClearButtonClick() { CustomFilterMemo->clear(); }
+void TCustomFilterForm::ClearButtonClick() {
+    CustomFilterMemo->clear();
+}
 
 void TCustomFilterForm::SaveButtonClick() {
     current_ = CustomFilterMemo->toPlainText();
@@ -136,22 +146,44 @@ void TCustomFilterForm::SaveButtonClick() {
 bool TCustomFilterForm::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     auto* list = qobject_cast<QComboBox*>(widget);
+    // A press on the list itself (not on its text) would open the drop-down at once and take the
+    // mouse; it is held back until the button comes up without a drag.
+    const bool onList = list != nullptr;
     if (!list && widget) list = qobject_cast<QComboBox*>(widget->parentWidget());
     if (!list) return QDialog::eventFilter(watched, event);
-    if (event->type() == QEvent::MouseButtonPress) {
-        pressAt_ = static_cast<QMouseEvent*>(event)->position().toPoint();
-    } else if (event->type() == QEvent::MouseMove) {
-        auto* move = static_cast<QMouseEvent*>(event);
-        if ((move->buttons() & Qt::LeftButton) &&
-            (move->position().toPoint() - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
-            auto* mime = new QMimeData;
-            mime->setData(kListMimeType, list->objectName().toUtf8());
-            mime->setText(list->currentText());
-            auto* drag = new QDrag(list);
-            drag->setMimeData(mime);
-            drag->exec(Qt::CopyAction);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() != Qt::LeftButton) break;
+        pressAt_ = press->position().toPoint();
+        pressedList_ = list;
+        if (onList) return true;
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (pressedList_ == list && onList) {
+            pressedList_ = nullptr;
+            list->showPopup();
             return true;
         }
+        pressedList_ = nullptr;
+        break;
+    case QEvent::MouseMove: {
+        auto* move = static_cast<QMouseEvent*>(event);
+        if (pressedList_ != list || !(move->buttons() & Qt::LeftButton) ||
+            (move->position().toPoint() - pressAt_).manhattanLength() < QApplication::startDragDistance())
+            break;
+        pressedList_ = nullptr;
+        auto* mime = new QMimeData;
+        mime->setData(kListMimeType, list->objectName().toUtf8());
+        mime->setText(list->currentText());
+        auto* drag = new QDrag(list);
+        drag->setMimeData(mime);
+        drag->exec(Qt::CopyAction);
+        return true;
+    }
+    default:
+        break;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -15,7 +15,7 @@ namespace qv::ui {
 
 class TCustomFilterForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     TCustomFilterForm(core::SettingsStore& settings, const QString& currentFilter, QWidget* parent = nullptr);
 
     QPlainTextEdit* CustomFilterMemo;
@@ -41,16 +41,17 @@ public:
     void ClearButtonClick();
     void SaveButtonClick();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
-private:
+  private:
     core::SettingsStore& settings_;
     QString current_;
     QPoint pressAt_;
+    QComboBox* pressedList_ = nullptr; // where a drag may start
 };
 
 } // namespace qv::ui

@@ -37,7 +37,8 @@ TCustomIndexForm::TCustomIndexForm(core::CustomSort& sort, QWidget* parent)
     MoveUpButton = button("MoveUpButton", "&Move Up");
     MoveDownButton = button("MoveDownButton", "Move Do&wn");
     ClearButton = button("ClearButton", "Clear");
-    for (QPushButton* b : {UseButton, DontUseButton, MoveUpButton, MoveDownButton, ClearButton}) middle->addWidget(b);
+    for (QPushButton* b : {UseButton, DontUseButton, MoveUpButton, MoveDownButton, ClearButton})
+        middle->addWidget(b);
     middle->addStretch();
     layout->addLayout(middle, 1, 1);
     layout->addWidget(new QLabel("Sort on:", this), 0, 2);
@@ -50,7 +51,8 @@ TCustomIndexForm::TCustomIndexForm(core::CustomSort& sort, QWidget* parent)
     HelpButton = button("HelpButton", "Help");
     buttons->addWidget(SaveButton);
     buttons->addStretch();
-    for (QPushButton* b : {OKButton, CancelButton, HelpButton}) buttons->addWidget(b);
+    for (QPushButton* b : {OKButton, CancelButton, HelpButton})
+        buttons->addWidget(b);
     layout->addLayout(buttons, 2, 0, 1, 3);
 
     connect(UseButton, &QPushButton::clicked, this, &TCustomIndexForm::UseButtonClick);
@@ -70,12 +72,14 @@ TCustomIndexForm::TCustomIndexForm(core::CustomSort& sort, QWidget* parent)
 
 QStringList TCustomIndexForm::entries() const {
     QStringList out;
-    for (int i = 0; i < ListBox2->count(); ++i) out << ListBox2->item(i)->text();
+    for (int i = 0; i < ListBox2->count(); ++i)
+        out << ListBox2->item(i)->text();
     return out;
 }
 
 void TCustomIndexForm::UseButtonClick() {
-    if (QListWidgetItem* item = ListBox1->currentItem(); item && item->isSelected()) ListBox2->addItem(item->text());
+    if (QListWidgetItem* item = ListBox1->currentItem(); item && item->isSelected())
+        ListBox2->addItem(item->text());
 }
 
 void TCustomIndexForm::DontUseButtonClick() {

@@ -14,7 +14,7 @@ namespace qv::ui {
 
 class TCustomIndexForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     TCustomIndexForm(core::CustomSort& sort, QWidget* parent = nullptr);
 
     QListWidget* ListBox1; // "Fields:"
@@ -35,7 +35,7 @@ public:
     void DontUseButtonClick();
     void moveSelected(int step); // "&Move Up" -1, "Move Do&wn" +1
 
-private:
+  private:
     core::CustomSort& sort_;
 };
 

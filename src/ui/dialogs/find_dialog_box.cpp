@@ -15,8 +15,8 @@
 
 namespace qv::ui {
 
-TMyFindDialogBox::TMyFindDialogBox(const QStringList& systems, const QStringList& users, const QStringList& classes,
-                                   QWidget* parent)
+TMyFindDialogBox::TMyFindDialogBox(const QStringList& systems, const QStringList& users,
+                                   const QStringList& classes, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName("TMyFindDialogBox");
     setWindowTitle("Find");
@@ -111,9 +111,12 @@ void TMyFindDialogBox::ClearButtonClick() {
     for (QLineEdit* e : {AnyFieldEdit, FindTalkgroupEdit, FindChannelNameEdit, FindServiceEdit, FindNotesEdit,
                          FindCustomTextEdit})
         e->clear();
-    for (QComboBox* c : {FindSystemComboBox, FindUserComboBox, FindClassComboBox}) c->setEditText(QString());
-    if (AnyFieldEdit->isEnabled()) AnyFieldEdit->setFocus();
-    else FindSystemComboBox->setFocus();
+    for (QComboBox* c : {FindSystemComboBox, FindUserComboBox, FindClassComboBox})
+        c->setEditText(QString());
+    if (AnyFieldEdit->isEnabled())
+        AnyFieldEdit->setFocus();
+    else
+        FindSystemComboBox->setFocus();
 }
 
 void TMyFindDialogBox::showEvent(QShowEvent* event) {

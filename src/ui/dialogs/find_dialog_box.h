@@ -17,7 +17,7 @@ namespace qv::ui {
 
 class TMyFindDialogBox : public QDialog {
     Q_OBJECT
-public:
+  public:
     // The three lists are the main window's filter lists, "***ALL***" first.
     TMyFindDialogBox(const QStringList& systems, const QStringList& users, const QStringList& classes,
                      QWidget* parent = nullptr);
@@ -47,7 +47,7 @@ public:
     // "Anywhere in Field": any field on, case off; "From Beginning of Field": the reverse.
     void SearchHowRGClick();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 };
 

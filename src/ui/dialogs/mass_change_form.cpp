@@ -81,7 +81,8 @@ TMassChangeForm::TMassChangeForm(long count, const QStringList& systems, const Q
     ChannelRenumberCheckBox = box("ChannelRenumberCheckBox", "Renumber Starting At:");
     ChannelRenumberCheckBox->setToolTip(
         "Use cautiously. Will renumber the channel starting at the value you enter. Typically, you probably "
-        "shouldn't apply to more than 10 channels, since most TrunkTrackers only have 10 channels per scan list.");
+        "shouldn't apply to more than 10 channels, since most TrunkTrackers only have 10 channels per scan "
+        "list.");
     MassChangeChannelSpinEdit = new QSpinBox(this);
     MassChangeChannelSpinEdit->setObjectName("MassChangeChannelSpinEdit");
     MassChangeChannelSpinEdit->setRange(INT_MIN, INT_MAX);
@@ -106,7 +107,8 @@ TMassChangeForm::TMassChangeForm(long count, const QStringList& systems, const Q
     ChangeTalkgroupCheckBox = box("ChangeTalkgroupCheckBox", "Change");
     ConvertTalkGroupComboBox = new QComboBox(this);
     ConvertTalkGroupComboBox->setObjectName("ConvertTalkGroupComboBox");
-    for (const char* caption : tools::talkgroupConversionCaptions()) ConvertTalkGroupComboBox->addItem(caption);
+    for (const char* caption : tools::talkgroupConversionCaptions())
+        ConvertTalkGroupComboBox->addItem(caption);
     ConvertTalkGroupComboBox->setCurrentIndex(-1);
     addRow("Talkgroup:", ChangeTalkgroupCheckBox, ConvertTalkGroupComboBox);
     ChangeBeepAlertCheckBox = box("ChangeBeepAlertCheckBox", "Change");
@@ -149,15 +151,20 @@ TMassChangeForm::TMassChangeForm(long count, const QStringList& systems, const Q
 
 void TMassChangeForm::ClearButtonClick() {
     MassChangeChannelSpinEdit->setValue(1);
-    for (QCheckBox* b : findChildren<QCheckBox*>()) b->setChecked(false);
-    for (QComboBox* c : {SystemComboBox, UserComboBox, ClassComboBox}) c->setEditText(QString());
-    for (QLineEdit* e : {ServiceEdit, BankEdit, DateEdit, CustomTextEdit, CustomNumberEdit}) e->clear();
+    for (QCheckBox* b : findChildren<QCheckBox*>())
+        b->setChecked(false);
+    for (QComboBox* c : {SystemComboBox, UserComboBox, ClassComboBox})
+        c->setEditText(QString());
+    for (QLineEdit* e : {ServiceEdit, BankEdit, DateEdit, CustomTextEdit, CustomNumberEdit})
+        e->clear();
     NotesMemo->clear();
 }
 
 core::MassChangeOptions TMassChangeForm::options() const {
     core::MassChangeOptions o;
-    auto text = [](QCheckBox* on, const QString& value) { return on->isChecked() ? std::optional(value) : std::nullopt; };
+    auto text = [](QCheckBox* on, const QString& value) {
+        return on->isChecked() ? std::optional(value) : std::nullopt;
+    };
     auto state = [](QCheckBox* on, QCheckBox* value) {
         return on->isChecked() ? std::optional(value->isChecked()) : std::nullopt;
     };
@@ -173,7 +180,8 @@ core::MassChangeOptions TMassChangeForm::options() const {
     o.customText = text(CustomTextCheckBox, CustomTextEdit->text());
     o.customNumber = text(CustomNumberCheckBox, CustomNumberEdit->text());
     o.customLog = state(CustomChangeCheckBox, CustomCheckBox);
-    if (ChangeTalkgroupCheckBox->isChecked()) o.talkgroupConversion = ConvertTalkGroupComboBox->currentIndex();
+    if (ChangeTalkgroupCheckBox->isChecked())
+        o.talkgroupConversion = ConvertTalkGroupComboBox->currentIndex();
     o.beepAlert = state(ChangeBeepAlertCheckBox, BeepAlertCheckBox);
     return o;
 }

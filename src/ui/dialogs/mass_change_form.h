@@ -17,10 +17,10 @@ namespace qv::ui {
 
 class TMassChangeForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     // The lists are the main window's filter lists without their "***ALL***".
-    TMassChangeForm(long count, const QStringList& systems, const QStringList& users, const QStringList& classes,
-                    QWidget* parent = nullptr);
+    TMassChangeForm(long count, const QStringList& systems, const QStringList& users,
+                    const QStringList& classes, QWidget* parent = nullptr);
 
     QCheckBox* SystemCheckBox;
     QComboBox* SystemComboBox;

@@ -856,8 +856,10 @@ void TMainForm::applyCustomFilterExpression() {
 void TMainForm::syncSortButtons() {
     Table& t = db_.table();
     const int custom = t.isOpen() ? t.TagArea(core::kCustomTag) : 0;
-    if (custom > 0 && t.IndexOrder() == custom) UseCustomIndex->setChecked(true);
-    else UseNormalIndex->setChecked(true);
+    if (custom > 0 && t.IndexOrder() == custom)
+        UseCustomIndex->setChecked(true);
+    else
+        UseNormalIndex->setChecked(true);
 }
 
 void TMainForm::UseCustomIndexClick() {
@@ -876,7 +878,8 @@ void TMainForm::UseCustomIndexClick() {
         endProgram();
         return;
     case core::CustomSort::Outcome::Sorted:
-    case core::CustomSort::Outcome::NotSorted: break;
+    case core::CustomSort::Outcome::NotSorted:
+        break;
     }
     ApplyFilterClick(); // a custom filter in force gives way to the filter row
     syncFromTable();
@@ -903,7 +906,8 @@ void TMainForm::EditCustomIndexClick() {
 namespace {
 QStringList entriesOf(const QComboBox* list, int from) {
     QStringList out;
-    for (int i = from; i < list->count(); ++i) out << list->itemText(i);
+    for (int i = from; i < list->count(); ++i)
+        out << list->itemText(i);
     return out;
 }
 } // namespace
@@ -940,7 +944,8 @@ std::optional<core::MassChangeOptions> TMainForm::chooseMassChange(long count) {
 
 std::vector<long> TMainForm::selectedRecnos() const {
     QModelIndexList rows = DBGrid2->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     std::vector<long> out;
     for (const QModelIndex& row : rows)
         if (const long recno = model_->recnoAt(row.row()); recno > 0) out.push_back(recno);
@@ -952,8 +957,10 @@ void TMainForm::runBulk(const std::function<void()>& loop) {
     // While the loop lets events run, only the status dialog's Cancel is meant to be pressed, and
     // the counts are refreshed once at the end rather than after every record.
     std::vector<QWidget*> shut = {menuBar(), centralWidget()};
-    for (QToolBar* bar : findChildren<QToolBar*>()) shut.push_back(bar);
-    for (QWidget* w : shut) w->setEnabled(false);
+    for (QToolBar* bar : findChildren<QToolBar*>())
+        shut.push_back(bar);
+    for (QWidget* w : shut)
+        w->setEnabled(false);
     auto counts = std::exchange(rules_.countsChanged, nullptr);
     try {
         loop();
@@ -962,7 +969,8 @@ void TMainForm::runBulk(const std::function<void()>& loop) {
         showEngineError(core::fromTable(e.what()));
     }
     rules_.countsChanged = std::move(counts);
-    for (QWidget* w : shut) w->setEnabled(true);
+    for (QWidget* w : shut)
+        w->setEnabled(true);
     EnableMenus();
     UpdateRecordCount();
     Panel1->clearChanges();
@@ -978,8 +986,10 @@ void TMainForm::MassChange1Click() {
     // Back to the order in force: the custom one is rebuilt, so changed records fall into place.
     const bool sorted = UseCustomIndex->isChecked();
     bulk.restoreOrder = [this, sorted] {
-        if (sorted) UseCustomIndexClick();
-        else UseNormalIndexClick();
+        if (sorted)
+            UseCustomIndexClick();
+        else
+            UseNormalIndexClick();
     };
     runBulk([&bulk] { bulk.changeVisible(); });
 }

@@ -14,13 +14,15 @@
 
 namespace qv::ui {
 
-TNumberConverterForm::TNumberConverterForm(core::SettingsStore& settings, core::Prompter& prompter, QWidget* parent)
+TNumberConverterForm::TNumberConverterForm(core::SettingsStore& settings, core::Prompter& prompter,
+                                           QWidget* parent)
     : QDialog(parent), settings_(settings), prompter_(prompter) {
     setObjectName("TNumberConverterForm");
     setWindowTitle("Number Converter");
     auto* grid = new QGridLayout(this);
-    auto row = [this, grid](int r, const char* editName, const QString& caption, int length, const char* buttonName,
-                            const QString& buttonText, QLineEdit*& edit, QPushButton*& button) {
+    auto row = [this, grid](int r, const char* editName, const QString& caption, int length,
+                            const char* buttonName, const QString& buttonText, QLineEdit*& edit,
+                            QPushButton*& button) {
         edit = new QLineEdit(this);
         edit->setObjectName(editName);
         if (length > 0) edit->setMaxLength(length);
@@ -71,7 +73,9 @@ void TNumberConverterForm::convert(From from) {
     tools::ConverterStep step;
     QLineEdit* source = DecimalEdit;
     switch (from) {
-    case From::Decimal: step = tools::decimalToOthers(boxes); break;
+    case From::Decimal:
+        step = tools::decimalToOthers(boxes);
+        break;
     case From::Hex:
         step = tools::hexToOthers(boxes);
         source = HexEdit;
@@ -87,7 +91,8 @@ void TNumberConverterForm::convert(From from) {
         return;
     }
     if (step.outcome != tools::ConverterStep::Filled) return;
-    for (auto [edit, text] : {std::pair{DecimalEdit, &boxes.decimal}, {HexEdit, &boxes.hex}, {AFSEdit, &boxes.afs}})
+    for (auto [edit, text] :
+         {std::pair{DecimalEdit, &boxes.decimal}, {HexEdit, &boxes.hex}, {AFSEdit, &boxes.afs}})
         if (edit != source) edit->setText(core::fromTable(*text));
 }
 

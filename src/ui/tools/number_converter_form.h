@@ -15,7 +15,7 @@ namespace qv::ui {
 
 class TNumberConverterForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     TNumberConverterForm(core::SettingsStore& settings, core::Prompter& prompter, QWidget* parent = nullptr);
     ~TNumberConverterForm() override;
 
@@ -28,10 +28,10 @@ public:
     QPushButton* BitBtn1; // OK
     QPushButton* BitBtn3; // Help
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     enum class From { Decimal, Hex, Afs };
     void convert(From from);
 

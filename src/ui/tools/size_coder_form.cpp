@@ -43,7 +43,9 @@ TSizeCoderForm::TSizeCoderForm(core::SettingsStore& settings, QWidget* parent)
     connect(Button1, &QPushButton::clicked, this, &TSizeCoderForm::ShowType1IDs);
 }
 
-TSizeCoderForm::~TSizeCoderForm() { settings_.WriteWindowPlacement("SizeCoderView", QRect(pos(), size())); }
+TSizeCoderForm::~TSizeCoderForm() {
+    settings_.WriteWindowPlacement("SizeCoderView", QRect(pos(), size()));
+}
 
 void TSizeCoderForm::showEvent(QShowEvent* event) {
     QRect designed = geometry();
@@ -62,7 +64,8 @@ void TSizeCoderForm::ShowType1IDs() {
     if (text.isEmpty()) return;
     const auto id = tools::readWholeInteger(text.toStdString());
     if (!id) {
-        for (QLabel* l : Label) l->clear();
+        for (QLabel* l : Label)
+            l->clear();
         return;
     }
     const tools::SizeCodeReading reading = tools::readUnderSizeCodes(*id);

@@ -15,7 +15,7 @@ namespace qv::ui {
 
 class TSizeCoderForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TSizeCoderForm(core::SettingsStore& settings, QWidget* parent = nullptr);
     ~TSizeCoderForm() override;
 
@@ -25,10 +25,10 @@ public:
 
     void ShowType1IDs();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     core::SettingsStore& settings_;
 };
 
