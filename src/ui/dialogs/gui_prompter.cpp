@@ -38,8 +38,19 @@ bool GuiPrompter::question(const QString& text, const QString& caption) {
     return box.exec() == QMessageBox::Yes;
 }
 
+void GuiPrompter::flushLines(bool force) {
+    if (!pending_ || (!force && shown_.isValid() && shown_.elapsed() < 50)) return;
+    status_->Label1->setText(line1_);
+    status_->Label2->setText(line2_);
+    pending_ = false;
+    shown_.start();
+}
+
 void GuiPrompter::showStatus(const QString& line1, bool cancellable) {
-    if (!line1.isEmpty()) status_->Label1->setText(line1);
+    if (!line1.isEmpty()) line1_ = line1;
+    line2_ = status_->Label2->text();
+    pending_ = true;
+    flushLines(true);
     status_->CancelButton->setVisible(cancellable);
     status_->show();
     status_->setCancelled(false);
@@ -47,8 +58,17 @@ void GuiPrompter::showStatus(const QString& line1, bool cancellable) {
     QApplication::processEvents();
 }
 
-void GuiPrompter::setStatusLine1(const QString& text) { status_->Label1->setText(text); }
-void GuiPrompter::setStatusLine2(const QString& text) { status_->Label2->setText(text); }
+void GuiPrompter::setStatusLine1(const QString& text) {
+    line1_ = text;
+    pending_ = true;
+    flushLines(!status_->isVisible());
+}
+
+void GuiPrompter::setStatusLine2(const QString& text) {
+    line2_ = text;
+    pending_ = true;
+    flushLines(!status_->isVisible());
+}
 
 void GuiPrompter::setProgressRange(int minimum, int maximum) {
     status_->ProgressBar1->setRange(minimum, std::max(minimum, maximum));
@@ -57,13 +77,18 @@ void GuiPrompter::setProgressRange(int minimum, int maximum) {
 void GuiPrompter::setProgress(int position) { status_->ProgressBar1->setValue(position); }
 
 void GuiPrompter::hideStatus() {
+    flushLines(true);
     status_->hide();
+    line2_.clear();
     status_->CancelButton->setVisible(true);
     status_->ProgressBar1->setRange(0, 100);
     status_->ProgressBar1->setValue(0);
 }
 
-void GuiPrompter::processEvents() { QApplication::processEvents(); }
+void GuiPrompter::processEvents() {
+    flushLines(false);
+    QApplication::processEvents();
+}
 bool GuiPrompter::cancelRequested() const { return status_->cancelled(); }
 void GuiPrompter::setCancelRequested(bool cancelled) { status_->setCancelled(cancelled); }
 void GuiPrompter::beep() { QApplication::beep(); }

@@ -3,6 +3,8 @@
 
 #include "core/prompter.h"
 
+#include <QElapsedTimer>
+
 class QWidget;
 
 namespace qv::ui {
@@ -29,8 +31,15 @@ public:
     void beep() override;
 
 private:
+    void flushLines(bool force);
+
     QWidget* owner_;
     TStatusDialog* status_;
+    // A long loop sets the lines once per record; the labels follow at most every 50 ms, since
+    // laying the dialog out again for every record costs more than the work itself.
+    QString line1_, line2_;
+    bool pending_ = false;
+    QElapsedTimer shown_;
 };
 
 } // namespace qv::ui

@@ -12,6 +12,13 @@
 #include "ui/reftables/reference_windows.h"
 #include "ui/reftables/systems_form.h"
 #include "ui/reftables/users_form.h"
+#include "scanner/model_traits.h"
+#include "scanner/qt_serial_transport.h"
+#include "scanner/scanner_link.h"
+#include "scanner/scanner_version.h"
+#include "ui/scanner/scanner_configuration.h"
+
+#include <QAction>
 
 #include <QApplication>
 #include <QComboBox>
@@ -79,6 +86,29 @@ int runProgram(QApplication& app, SingleInstance& instance) {
     main.hookAction("Users1", [refs] { refs->UsersForm()->exec(); });
     main.hookAction("Classes1", [refs] { refs->ClassesForm()->exec(); });
     QObject::connect(refs, &ReferenceWindows::listsChanged, &main, [&main] { main.PopulateFilterCB(); });
+
+    // The scanner link lives as long as the main window; its menu shows what the model offers.
+    scanner::QtSerialTransport transport;
+    scanner::ScannerLink link(transport, prompter, &settings);
+    link.onBusy = [](bool on) {
+        if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+        else if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    };
+    link.onStatusPanel = [&main](const QString& text) { main.StatusPanel[0]->setText(text); };
+    auto applyScannerMenus = [&main, &link] {
+        const auto visible = scanner::scannerMenuVisibility(link.model());
+        main.action("UploadAlphaTags1")->setVisible(visible.uploadAlphaTags);
+        main.action("ManageSearchRanges1")->setVisible(visible.manageSearchRanges);
+        main.action("ShowScannerVersion1")->setVisible(visible.showScannerVersion);
+    };
+    link.LoadScannerSettings();
+    applyScannerMenus();
+    main.hookAction("Configuration1", [&] {
+        TScannerConfiguration dialog(link, settings, &main);
+        dialog.exec();
+        applyScannerMenus();
+    });
+    main.hookAction("ShowScannerVersion1", [&link] { scanner::showScannerVersion(link); });
 
     QObject::connect(&instance, &SingleInstance::restoreRequested, &main, &TMainForm::restoreFromAnotherInstance);
     QObject::connect(&instance, &SingleInstance::textReceived, &main,
