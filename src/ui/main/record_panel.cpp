@@ -132,6 +132,18 @@ RecordPanel::RecordPanel(QWidget* parent) : QWidget(parent) {
         if (auto* b = qobject_cast<QCheckBox*>(w)) connect(b, &QCheckBox::toggled, this, [this, name] { touched(name); });
     }
     connect(TodayButton, &QPushButton::clicked, this, &RecordPanel::todayRequested);
+    // The colour entry for trunker group files arrives with that export; its place is kept.
+    for (QLineEdit* e : {CustomTXTDBEdit, CustomNumDBEdit}) {
+        e->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(e, &QWidget::customContextMenuRequested, this, [this, e](const QPoint& at) {
+            QMenu* menu = e->createStandardContextMenu();
+            menu->setObjectName("ColorPopupMenu");
+            menu->addSeparator();
+            menu->addAction("Enter Color for *GRP.TXT Export")->setEnabled(false);
+            menu->exec(e->mapToGlobal(at));
+            delete menu;
+        });
+    }
     connect(NotesDBMemo, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
         menu.setObjectName("NotesPopupMenu");
