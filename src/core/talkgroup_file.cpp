@@ -190,22 +190,7 @@ void TalkgroupDatabase::EnsureDefaultIndex() {
         table1_.SetOrder(tag);
         return;
     }
-    busy(true);
-    try {
-        table1_.close();
-        table1_.setExclusive(true);
-        table1_.open();
-        createDefaultTag();
-    } catch (const EngineError& e) {
-        prompter_.message(QString::fromStdString(e.what()), Prompter::Icon::Error);
-    }
-    try {
-        openShared();
-        table1_.SetOrder(table1_.TagArea("Default"));
-    } catch (const EngineError& e) {
-        prompter_.message(QString::fromStdString(e.what()), Prompter::Icon::Error);
-    }
-    busy(false);
+    exclusively([this] { createDefaultTag(); });
 }
 
 void TalkgroupDatabase::UpgradeQVDBF() {
@@ -275,17 +260,25 @@ void TalkgroupDatabase::UpgradeQVDBF() {
 
 bool TalkgroupDatabase::pack() {
     if (!table1_.isOpen()) return false;
-    busy(true);
     bool ok = false;
+    exclusively([this, &ok] {
+        table1_.SetOrder(table1_.TagArea("Default"));
+        ok = table1_.Pack() != 0;
+    });
+    return ok;
+}
+
+void TalkgroupDatabase::exclusively(const std::function<void()>& work) {
+    busy(true);
     try {
         table1_.close();
         table1_.setExclusive(true);
         table1_.open();
-        table1_.SetOrder(table1_.TagArea("Default"));
-        ok = table1_.Pack() != 0;
+        work();
     } catch (const EngineError& e) {
         prompter_.message(QString::fromStdString(e.what()), Prompter::Icon::Error);
     }
+    // Shared again whether or not the work could run, in the normal order.
     try {
         openShared();
         table1_.SetOrder(table1_.TagArea("Default"));
@@ -293,7 +286,6 @@ bool TalkgroupDatabase::pack() {
         prompter_.message(QString::fromStdString(e.what()), Prompter::Icon::Error);
     }
     busy(false);
-    return ok;
 }
 
 } // namespace qv::core

@@ -70,6 +70,8 @@ private:
     void writeStartupKeys();
     bool createDefaultTag();
     void openShared();
+    // Closes, reopens exclusively for `work`, then reopens shared in the "Default" order.
+    void exclusively(const std::function<void()>& work);
     void busy(bool on) {
         if (onBusy) onBusy(on);
     }
