@@ -3,6 +3,7 @@
 #include "mass_change_database.h"
 
 #include "core/mass_change.h"
+#include "core/quiet_prompter.h"
 #include "tools/talkgroup_id.h"
 
 #include <benchmark/benchmark.h>
@@ -16,24 +17,9 @@ using qv::engine::Table;
 using qv::bench::kRecords;
 
 // Answers Yes and lets nothing run: what is measured is the loop, not the window system.
-class QuietPrompter : public qv::core::Prompter {
+class QuietPrompter : public qv::core::QuietPrompter {
   public:
-    void message(const QString&, Icon, const QString&, const QString&) override {}
     bool question(const QString&, const QString&) override { return true; }
-    void showStatus(const QString&, bool) override { cancelled_ = false; }
-    void setStatusLine1(const QString& text) override { line1_ = text; }
-    void setStatusLine2(const QString&) override {}
-    void setProgressRange(int, int) override {}
-    void setProgress(int) override {}
-    void hideStatus() override {}
-    void processEvents() override {}
-    bool cancelRequested() const override { return cancelled_; }
-    void setCancelRequested(bool c) override { cancelled_ = c; }
-    void beep() override {}
-
-  private:
-    bool cancelled_ = false;
-    QString line1_;
 };
 
 QuietPrompter& quiet() {

@@ -2,7 +2,7 @@
 // one-line error, a succeeding one as warnings), questions are answered No, progress is not shown.
 #pragma once
 
-#include "core/prompter.h"
+#include "core/quiet_prompter.h"
 
 #include <QStringList>
 #include <cstdio>
@@ -10,7 +10,7 @@
 
 namespace qv::cli {
 
-class ConsolePrompter : public core::Prompter {
+class ConsolePrompter : public core::QuietPrompter {
 public:
     QStringList messages; // every message shown, in order
 
@@ -27,19 +27,6 @@ public:
         std::fprintf(stderr, "%s [answered No]\n", text.toUtf8().constData());
         return false;
     }
-    void showStatus(const QString&, bool) override { cancelled_ = false; }
-    void setStatusLine1(const QString&) override {}
-    void setStatusLine2(const QString&) override {}
-    void setProgressRange(int, int) override {}
-    void setProgress(int) override {}
-    void hideStatus() override {}
-    void processEvents() override {}
-    bool cancelRequested() const override { return cancelled_; }
-    void setCancelRequested(bool c) override { cancelled_ = c; }
-    void beep() override {}
-
-private:
-    bool cancelled_ = false;
 };
 
 } // namespace qv::cli

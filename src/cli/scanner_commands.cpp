@@ -1,7 +1,7 @@
 // The scanner-* commands: identify a scanner and talk to it raw, for users who set up or debug a cable.
 #include "cli/cli.h"
 
-#include "core/prompter.h"
+#include "core/quiet_prompter.h"
 #include "scanner/port_errors.h"
 #include "scanner/qt_serial_transport.h"
 #include "scanner/scanner_link.h"
@@ -19,27 +19,13 @@ namespace {
 
 // Message boxes become lines: information on standard output, warnings and errors (with their
 // detail) on standard error. Nothing here asks questions or shows progress.
-class ConsolePrompter final : public core::Prompter {
+class ConsolePrompter final : public core::QuietPrompter {
   public:
     void message(const QString& text, Icon icon, const QString&, const QString& detail) override {
         FILE* out = icon == Icon::Warning || icon == Icon::Error ? stderr : stdout;
         std::fprintf(out, "%s\n", qPrintable(text));
         if (!detail.isEmpty()) std::fprintf(out, "%s\n", qPrintable(detail));
     }
-    bool question(const QString&, const QString&) override { return false; }
-    void showStatus(const QString&, bool) override { cancelled_ = false; }
-    void setStatusLine1(const QString&) override {}
-    void setStatusLine2(const QString&) override {}
-    void setProgressRange(int, int) override {}
-    void setProgress(int) override {}
-    void hideStatus() override {}
-    void processEvents() override {}
-    bool cancelRequested() const override { return cancelled_; }
-    void setCancelRequested(bool cancelled) override { cancelled_ = cancelled; }
-    void beep() override {}
-
-  private:
-    bool cancelled_ = false;
 };
 
 // Qt's serial port wants an application object for its notifiers; the commands run without one.
