@@ -1,0 +1,81 @@
+// Reads one trunked bank of the scanner back into the user's tables: its trunk frequencies into the
+// frequencies table, its type and fleet map into a new systems record, its scan lists into
+// talkgroup records. Every record is posted or cancelled before the next step, so a cancel or a
+// lost port leaves whole records behind, never a half-edited one.
+#pragma once
+
+#include "trunked/window_options.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace qv::core {
+class TalkgroupRules;
+}
+namespace qv::engine {
+class Table;
+}
+namespace qv::reftables {
+class FrequenciesTable;
+class SystemsTable;
+} // namespace qv::reftables
+
+namespace qv::trunked {
+
+struct DownloadCounts {
+    int frequencies = 0;  // frequencies records added
+    int systems = 0;      // systems records added
+    int scanListTags = 0; // scan-list tag records added or renamed
+    int talkgroupsAdded = 0;
+    int talkgroupsUpdated = 0;
+};
+
+class TrunkedDownload {
+  public:
+    // Any table may be closed or absent: its part of the download is skipped. The rules are those
+    // attached to the talkgroup table; Easy Add is turned off so its defaults do not fill the records.
+    TrunkedDownload(scanner::ScannerLink& link, engine::Table* talkgroups, reftables::SystemsTable* systems,
+                    reftables::FrequenciesTable* frequencies, core::TalkgroupRules* rules = nullptr);
+
+    std::function<void(const QString&)> onStatus;
+    std::function<void(const QString&)> onRecordCount;
+    // The frequencies window shows every system again (its filter list goes back to none).
+    std::function<void()> onFrequenciesFilterCleared;
+    // Before the scan lists are read: the main window turns Easy Add off and shows the system.
+    std::function<void(const QString& system)> onScanListsStart;
+
+    void requestStop();
+    Outcome run(const DownloadOptions& options);
+    QString finalStatus() const { return finalStatus_; }
+    const DownloadCounts& counts() const { return counts_; }
+
+  private:
+    void status(const QString& text);
+    void recordCount(const QString& text);
+    void heard();
+    bool stopped();
+    bool waitForTrunkMode();
+    Outcome finish(Outcome outcome, const QString& text);
+    Outcome stoppedOutcome();
+    bool downloadFrequencies();
+    void downloadSystem();
+    bool downloadScanLists(bool tracking);
+    void scanListTag(QChar list, const QString& tag);
+    void slotRecord(QChar list, int slot, const QString& id, bool priority);
+
+    scanner::ScannerLink& link_;
+    engine::Table* talkgroups_;
+    reftables::SystemsTable* systems_;
+    reftables::FrequenciesTable* frequencies_;
+    core::TalkgroupRules* rules_;
+    DownloadOptions o_;
+    QChar bankLetter_;
+    int bankPosition_ = 0;
+    bool stop_ = false;
+    bool answered_ = false;
+    QString finalStatus_;
+    DownloadCounts counts_;
+};
+
+} // namespace qv::trunked

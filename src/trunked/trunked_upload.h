@@ -1,0 +1,74 @@
+// Writes one trunked system of the user's tables into one bank of the scanner: trunking type and
+// fleet map, frequencies as memory channels, talkgroups as scan-list IDs with their alpha tags,
+// priorities, beep alerts and lock-outs, and the enabled scan lists.
+#pragma once
+
+#include "trunked/window_options.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace qv::core {
+class SettingsStore;
+}
+namespace qv::engine {
+class Table;
+}
+namespace qv::reftables {
+class SystemsTable;
+}
+
+namespace qv::trunked {
+
+struct UploadSteps;
+
+// The trunking values of the system called `name` (the systems table stays on its record); none
+// when the table is closed or has no such system.
+std::optional<SystemValues> lookUpSystem(reftables::SystemsTable& systems, const QString& name);
+
+class TrunkedUpload {
+  public:
+    // Either table may be closed or absent: its part of the upload is skipped. The settings store
+    // keeps the chosen alignment; it may be absent.
+    TrunkedUpload(scanner::ScannerLink& link, engine::Table* talkgroups, engine::Table* frequencies,
+                  core::SettingsStore* settings = nullptr);
+
+    std::function<void(const QString&)> onStatus;      // the window's one-line progress text
+    std::function<void(const QString&)> onRecordCount; // the counter beside it
+
+    // Stop Uploading. Cancel in the trunk-mode wait only skips the wait.
+    void requestStop();
+
+    Outcome run(const UploadOptions& options);
+    QString finalStatus() const { return finalStatus_; }
+
+  private:
+    void status(const QString& text);
+    void recordCount(const QString& text);
+    void heard();
+    bool stopped();
+    Outcome finish(Outcome outcome, const QString& text);
+    Outcome cancelled(bool abortIo);
+    void clearLockOutsByMenu();
+    void programTrunkSystem();
+    bool uploadFrequencies();
+    bool waitForTrunkMode();
+    bool clearScanLists(bool trunkTracking);
+    bool uploadTalkgroups(bool trunkTracking);
+
+    scanner::ScannerLink& link_;
+    engine::Table* talkgroups_;
+    engine::Table* frequencies_;
+    core::SettingsStore* settings_;
+    const UploadSteps* steps_ = nullptr;
+    UploadOptions o_;
+    QChar bankLetter_, bankDigit_;
+    int bankNumber_ = 1;
+    bool stop_ = false;
+    bool answered_ = false;
+    QString finalStatus_;
+};
+
+} // namespace qv::trunked
