@@ -7,6 +7,7 @@
 #include "ui/main/main_form.h"
 #include "ui/main/single_instance.h"
 #include "ui/main/startup.h"
+#include "ui/main/termination_watch.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     const QStringList args = QApplication::arguments();
     if (args.size() >= 3 && args[1] == "--message") return qv::ui::SingleInstance::sendText(args[2]) ? 0 : 1;
 
+    // Before the instance channel exists, so that a stop request never leaves it behind.
+    qv::ui::TerminationWatch::install();
     qv::ui::SingleInstance instance;
     if (!instance.tryBecomePrimary()) return 0;
 

@@ -3,19 +3,20 @@
 #include "core/app_info.h"
 #include "core/program_options.h"
 #include "core/settings_store.h"
+#include "scanner/model_traits.h"
+#include "scanner/qt_serial_transport.h"
+#include "scanner/scanner_link.h"
+#include "scanner/scanner_version.h"
 #include "ui/dialogs/gui_prompter.h"
 #include "ui/dialogs/status_dialog.h"
 #include "ui/main/main_form.h"
 #include "ui/main/single_instance.h"
+#include "ui/main/termination_watch.h"
 #include "ui/reftables/classes_form.h"
 #include "ui/reftables/frequencies_form.h"
 #include "ui/reftables/reference_windows.h"
 #include "ui/reftables/systems_form.h"
 #include "ui/reftables/users_form.h"
-#include "scanner/model_traits.h"
-#include "scanner/qt_serial_transport.h"
-#include "scanner/scanner_link.h"
-#include "scanner/scanner_version.h"
 #include "ui/scanner/scanner_configuration.h"
 
 #include <QAction>
@@ -31,7 +32,7 @@ namespace qv::ui {
 namespace {
 
 class SplashForm : public QWidget {
-public:
+  public:
     SplashForm() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint) {
         setObjectName("TSplashForm");
         setWindowTitle("Starting Quorvane for Windows.");
@@ -57,20 +58,22 @@ int runProgram(QApplication& app, SingleInstance& instance) {
     options.colorSource = settings.ReadInteger("*GRP.TXT Export", "Color Source", 0);
     options.prioritySource = settings.ReadInteger("*GRP.TXT Export", "Priority Source", 0);
 
+    TerminationWatch termination;
     SplashForm splash;
     splash.show();
     app.processEvents();
 
-    TStatusDialog status;
-    GuiPrompter gui(nullptr, &status);
+    // The status dialog is owned by the main window as soon as that exists: it must live on the
+    // heap, or the window would delete a stack object at exit.
+    auto* status = new TStatusDialog;
+    GuiPrompter gui(nullptr, status);
     core::Prompter& prompter = gui;
     // A settings file that cannot be written is reported once, not lost silently.
-    settings.setWriteFailureHandler([&prompter](const QString& why) {
-        prompter.message(why, core::Prompter::Icon::Warning);
-    });
+    settings.setWriteFailureHandler(
+        [&prompter](const QString& why) { prompter.message(why, core::Prompter::Icon::Warning); });
     TMainForm main(settings, prompter);
     gui.setOwner(&main);
-    status.setParent(&main, status.windowFlags());
+    status->setParent(&main, status->windowFlags());
 
     // The reference tables live in the folder the program starts in; each opens with its window.
     auto* refs = new ReferenceWindows(QDir::currentPath(), settings, prompter, &main);
@@ -78,7 +81,8 @@ int runProgram(QApplication& app, SingleInstance& instance) {
                              [refs] { return refs->ClassesTable(); }});
     refs->FrequenciesForm()->systemFilterEntries = [&main] {
         QStringList entries;
-        for (int i = 0; i < main.SystemFilterComboBox->count(); ++i) entries << main.SystemFilterComboBox->itemText(i);
+        for (int i = 0; i < main.SystemFilterComboBox->count(); ++i)
+            entries << main.SystemFilterComboBox->itemText(i);
         return entries;
     };
     main.hookAction("Systems1", [refs] { refs->SystemsForm()->exec(); });
@@ -91,8 +95,10 @@ int runProgram(QApplication& app, SingleInstance& instance) {
     scanner::QtSerialTransport transport;
     scanner::ScannerLink link(transport, prompter, &settings);
     link.onBusy = [](bool on) {
-        if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
-        else if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else if (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
     };
     link.onStatusPanel = [&main](const QString& text) { main.StatusPanel[0]->setText(text); };
     auto applyScannerMenus = [&main, &link] {
@@ -110,13 +116,24 @@ int runProgram(QApplication& app, SingleInstance& instance) {
     });
     main.hookAction("ShowScannerVersion1", [&link] { scanner::showScannerVersion(link); });
 
-    QObject::connect(&instance, &SingleInstance::restoreRequested, &main, &TMainForm::restoreFromAnotherInstance);
+    QObject::connect(&instance, &SingleInstance::restoreRequested, &main,
+                     &TMainForm::restoreFromAnotherInstance);
     QObject::connect(&instance, &SingleInstance::textReceived, &main,
                      [&prompter](const QString& text) { prompter.message(text); });
 
+    // A session end (SIGTERM) or Ctrl+C closes the window as File > Exit does, settings written.
+    QObject::connect(&termination, &TerminationWatch::requested, &main, [&main] {
+        main.close();
+        QCoreApplication::quit();
+    });
+    termination.arm();
+
     splash.close();
     main.show();
-    return app.exec();
+    const int result = app.exec();
+    // Nothing may report through the prompter once the windows are gone.
+    settings.setWriteFailureHandler({});
+    return result;
 }
 
 } // namespace qv::ui
