@@ -128,20 +128,11 @@ bool parseSimulatorModel(const QString& text, int* model, QString* name) {
         name->clear();
         return true;
     }
-    static const struct {
-        const char* name;
-        int model;
-    } names[] = {
-        {"BC895XLT", scanner::BC895XLT},  {"BC245XLT", scanner::BC245XLT},  {"PRO2052", scanner::Pro2052},
-        {"PRO-2052", scanner::Pro2052},   {"BC780XLT", scanner::BC780XLT},  {"BC250D", scanner::BC250Family},
-        {"BC785D", scanner::BC250Family}, {"BC296D", scanner::BC250Family}, {"BC796D", scanner::BC250Family}};
-    for (const auto& n : names)
-        if (t == QLatin1String(n.name)) {
-            *model = n.model;
-            *name = t == QLatin1String("PRO-2052") ? QStringLiteral("PRO2052") : t;
-            return true;
-        }
-    return false;
+    const scanner::ReportedModel* reported = scanner::reportedModel(t);
+    if (!reported) return false;
+    *model = reported->model;
+    *name = QString::fromLatin1(reported->name);
+    return true;
 }
 
 bool parseFault(const QString& text, Fault* fault) {

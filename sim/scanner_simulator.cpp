@@ -167,7 +167,7 @@ QString ScannerSimulator::handle(const QString& c) {
         return kOk;
     }
     if (c.startsWith(QLatin1String("TBN"))) {
-        const int bank = state_.model == scanner::BC250Family && c.size() == 5 ? trunkBankIndex(c.at(4)) : -1;
+        const int bank = state_.traits().trunkBankOnCommand && c.size() == 5 ? trunkBankIndex(c.at(4)) : -1;
         if (bank < 0) return kErr;
         state_.trunkBanks[size_t(bank)].trunkBankOn = true;
         return kOk;
@@ -199,7 +199,7 @@ QString ScannerSimulator::handle(const QString& c) {
 }
 
 QString ScannerSimulator::pressKey(int key, bool hold, const QString& argument) {
-    const int model = state_.model;
+    const auto& t = state_.traits();
     if (key == 2) {
         if (argument.size() != 1 || !argument.at(0).isDigit()) return kNg;
         const QChar d = argument.at(0);
@@ -224,8 +224,9 @@ QString ScannerSimulator::pressKey(int key, bool hold, const QString& argument) 
             ScanList& list = trunkBank().lists[size_t(keyedList_)];
             list.ids[size_t(keyedSlot_ - 1)] = allZeros(keyed_) ? QString() : keyed_;
             keyingId_ = false;
-        } else if (menuOpen_ && model == scanner::BC780XLT && menuPath_.size() == 3 &&
-                   menuPath_.startsWith(QLatin1Char('3')) && menuPath_.endsWith(QLatin1Char('4'))) {
+        } else if (menuOpen_ && t.lockoutClearing == scanner::LockoutClearing::Menu3 &&
+                   menuPath_.size() == 3 && menuPath_.startsWith(QLatin1Char('3')) &&
+                   menuPath_.endsWith(QLatin1Char('4'))) {
             // Menu 3, bank, 4: clear the bank's lock-outs.
             clearLockouts(trunkBankIndex(menuPath_.at(1)));
             menuOpen_ = false;
@@ -235,7 +236,7 @@ QString ScannerSimulator::pressKey(int key, bool hold, const QString& argument) 
     keyingId_ = false;
     switch (key) {
     case 0:
-        if (model == scanner::BC250Family || (model == scanner::BC780XLT && state_.trunkIndicator))
+        if (t.scanKeyAlwaysTracks || (t.trunkKeyTogglesIndicator && state_.trunkIndicator))
             state_.mode = Mode::TrunkTracking;
         else
             state_.mode = Mode::Scan;
@@ -248,7 +249,7 @@ QString ScannerSimulator::pressKey(int key, bool hold, const QString& argument) 
         break;
     case 6:
         if (!hold) break;
-        if (model == scanner::BC250Family && menuOpen_ && menuPath_.size() == 4 &&
+        if (t.lockoutClearing == scanner::LockoutClearing::Menu22 && menuOpen_ && menuPath_.size() == 4 &&
             menuPath_.startsWith(QLatin1String("22")))
             clearLockouts(trunkBankIndex(menuPath_.at(2)));
         else if (state_.mode == Mode::TrunkTracking)
@@ -272,8 +273,8 @@ QString ScannerSimulator::pressKey(int key, bool hold, const QString& argument) 
         } else if (state_.mode == Mode::TrunkTracking) {
             state_.mode = Mode::Manual;
             state_.trunkIndicator = false;
-        } else if (state_.traits().alphaTags) {
-            // BC780XLT and BC250 family: the trunk key sets the indicator; the scan key starts tracking.
+        } else if (t.trunkKeyTogglesIndicator) {
+            // The trunk key sets the indicator; the scan key starts tracking.
             state_.trunkIndicator = !state_.trunkIndicator;
         } else {
             state_.mode = Mode::TrunkTracking;
@@ -299,12 +300,12 @@ QString ScannerSimulator::channelCommand(const QString& c) {
     if (n < 0) return kNg;
     state_.currentChannel = n;
     state_.searchContext = false;
-    // The BC250 family answers the "MA" that takes it into manual mode, or that follows channel
+    // Some models answer the "MA" that takes them into manual mode, or that follows channel
     // programming, with a bare OK; the downloads read one channel more on these scanners for that.
     const bool bare = state_.mode != Mode::Manual || bareNextMa_;
     state_.mode = Mode::Manual;
     bareNextMa_ = false;
-    if (bare && state_.model == scanner::BC250Family) return kOk;
+    if (bare && state_.traits().bareOkAfterManualEntry) return kOk;
     return channelReply(n);
 }
 
@@ -397,10 +398,10 @@ QString ScannerSimulator::beepAlert(const QString& c) {
 }
 
 QString ScannerSimulator::tone(const QString& argument) {
-    if (state_.model == scanner::BC245XLT || state_.model == scanner::Pro2052) return kErr;
+    if (!state_.traits().toneCommands) return kErr;
     MemoryChannel& ch = channel();
     if (argument.isEmpty())
-        return QStringLiteral("CS") + scanner::toneText(ch.tone, state_.traits().threeDigitTones) +
+        return QStringLiteral("CS") + scanner::toneText(ch.tone, state_.traits().toneDigits == 3) +
                (ch.toneLockout ? QStringLiteral("L") : QString());
     const bool lockout = argument.endsWith(QLatin1Char('L'));
     const QString digits = lockout ? argument.chopped(1) : argument;
@@ -411,7 +412,7 @@ QString ScannerSimulator::tone(const QString& argument) {
 }
 
 QString ScannerSimulator::step(const QString& argument) {
-    if (state_.model == scanner::BC245XLT || state_.model == scanner::Pro2052) return kErr;
+    if (!state_.traits().toneCommands) return kErr;
     QString& step =
         state_.searchContext ? state_.searchRanges[state_.currentSearchRange].step : channel().step;
     if (argument.isEmpty()) return QStringLiteral("ST ") + step;
@@ -436,7 +437,7 @@ QString ScannerSimulator::bankPriority(const QString& argument) {
 
 QString ScannerSimulator::trunkSystem(const QString& a) {
     // " A", " A 2", " A 4 04061250 0125"
-    if (state_.model == scanner::BC895XLT) return kErr;
+    if (!state_.traits().trunkTypeCommands) return kErr;
     if (a.size() < 2 || a.at(0) != QLatin1Char(' ')) return kNg;
     const int bank = trunkBankIndex(a.at(1));
     if (bank < 0) return kNg;
@@ -459,7 +460,7 @@ QString ScannerSimulator::trunkSystem(const QString& a) {
 
 QString ScannerSimulator::fleetBlock(const QString& a) {
     // " A 0 03" sets block 0 of bank A; " A 0" reads it.
-    if (state_.model == scanner::BC895XLT) return kErr;
+    if (!state_.traits().trunkTypeCommands) return kErr;
     if (a.size() < 4 || a.at(0) != QLatin1Char(' ') || a.at(2) != QLatin1Char(' ')) return kNg;
     const int bank = trunkBankIndex(a.at(1));
     const int block = a.at(3).isDigit() ? a.at(3).digitValue() : -1;
@@ -472,7 +473,7 @@ QString ScannerSimulator::fleetBlock(const QString& a) {
 }
 
 QString ScannerSimulator::trunkTypeReply(const QString& a) {
-    if (state_.model == scanner::BC895XLT) return kErr;
+    if (!state_.traits().trunkTypeCommands) return kErr;
     int bank = state_.currentTrunkBank;
     if (!a.isEmpty()) {
         bank = a.size() == 2 && a.at(0) == QLatin1Char(' ') ? trunkBankIndex(a.at(1)) : -1;
@@ -579,7 +580,7 @@ QString ScannerSimulator::talkgroup(const QString& a) {
 }
 
 QString ScannerSimulator::priorityId(const QString& a) {
-    if (state_.model == scanner::BC895XLT) return kErr;
+    if (!state_.traits().priorityIds) return kErr;
     if (a.size() < 2 || a.at(0) != QLatin1Char(' ')) return kNg;
     const int list = listIndex(a.at(1));
     if (list < 0) return kNg;

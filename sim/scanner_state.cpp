@@ -4,21 +4,6 @@ namespace qv::sim {
 
 namespace {
 
-QString defaultName(int model) {
-    switch (model) {
-    case scanner::BC895XLT:
-        return QStringLiteral("BC895XLT");
-    case scanner::BC245XLT:
-        return QStringLiteral("BC245XLT");
-    case scanner::Pro2052:
-        return QStringLiteral("PRO2052");
-    case scanner::BC250Family:
-        return QStringLiteral("BC785D");
-    default:
-        return QStringLiteral("BC780XLT");
-    }
-}
-
 QString yn(bool b) {
     return b ? QStringLiteral("Y") : QStringLiteral("N");
 }
@@ -29,7 +14,8 @@ QString quoted(const QString& s) {
 } // namespace
 
 ScannerState::ScannerState(int m, const QString& n)
-    : model(scanner::isValidModel(m) ? m : scanner::BC780XLT), name(n.isEmpty() ? defaultName(model) : n),
+    : model(scanner::isValidModel(m) ? m : scanner::BC780XLT),
+      name(n.isEmpty() ? QString::fromLatin1(scanner::modelTraits(model).reportedName) : n),
       version(QStringLiteral("1.02")) {
     const auto& t = traits();
     channels.resize(size_t(t.channelCount) + 1);

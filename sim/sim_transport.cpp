@@ -1,5 +1,7 @@
 #include "sim/sim_transport.h"
 
+#include <algorithm>
+
 namespace qv::sim {
 
 bool SimTransport::open(const QString& portName, int bitsPerSecond) {
@@ -27,6 +29,19 @@ QByteArray SimTransport::read(int n, int timeoutMs) {
     }
     clock_.advanceTo(deadline);
     return line_.take(line_.arrivedBy(deadline));
+}
+
+QByteArray SimTransport::readAvailable(int maxBytes, int timeoutMs) {
+    if (!isOpen() || maxBytes <= 0) return {};
+    const qint64 deadline = clock_.nowNs() + qint64(timeoutMs) * 1'000'000;
+    if (line_.arrivedBy(clock_.nowNs()) == 0) {
+        if (line_.pending() == 0 || line_.arrivalOf(0) > deadline) {
+            clock_.advanceTo(deadline);
+            return {};
+        }
+        clock_.advanceTo(line_.arrivalOf(0));
+    }
+    return line_.take(std::min(maxBytes, line_.arrivedBy(clock_.nowNs())));
 }
 
 InProcessScanner::InProcessScanner(int model, const QString& name)

@@ -28,6 +28,8 @@ class SimTransport final : public scanner::SerialTransport {
     bool isModem() const override { return modem_; }
     void write(const QByteArray& bytes) override;
     QByteArray read(int n, int timeoutMs) override;
+    QByteArray readAvailable(int maxBytes, int timeoutMs) override;
+    void clearInput() override { line_.take(line_.arrivedBy(clock_.nowNs())); }
     void abort() override { line_.discardPending(); }
     void close() override { open_ = false; }
 

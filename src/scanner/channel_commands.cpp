@@ -49,7 +49,7 @@ void ScannerLink::SetChannelBeepAlert(int channel, bool on) {
 }
 
 void ScannerLink::SetTone(int index, bool lockout) {
-    exchange(QStringLiteral("CS") + toneText(index, traits().threeDigitTones) +
+    exchange(QStringLiteral("CS") + toneText(index, traits().toneDigits == 3) +
                  (lockout ? QStringLiteral("L") : QString()),
              5);
 }

@@ -142,4 +142,12 @@ QString baseOffsetField(const QString& base, const QString& offset) {
     return QLatin1Char('0') + base.left(3) + decimalsAfterPoint(base, 3) + QLatin1Char(' ') + offsetPart;
 }
 
+QChar bankLetterOf(int bankNumber) {
+    return QChar(QLatin1Char(char('A' + bankNumber - 1)));
+}
+
+QChar bankDigitOf(int bankNumber) {
+    return QChar(QLatin1Char(char('0' + (bankNumber % 10 + 10) % 10)));
+}
+
 } // namespace qv::scanner

@@ -20,6 +20,9 @@ QString limitField(const QString& limitText);
 QString delayAmountText(int amount);
 // Step code of "ST" for a step text in MHz ("0.0125" gives "12.5K", "0" gives "AUTO"); empty otherwise.
 QString stepCode(const QString& stepText);
+// A bank on the wire: its letter ("A" for bank 1) and its digit ("1".."9", "0" for banks 10 and 20).
+QChar bankLetterOf(int bankNumber);
+QChar bankDigitOf(int bankNumber);
 // A fleet-map size code, at least two digits.
 QString sizeCodeText(int code);
 // The "CS" tone field: a leading "0" below 10, and with three-digit tones another below 100.

@@ -107,6 +107,27 @@ QByteArray QtSerialTransport::read(int n, int timeoutMs) {
     return port_.read(n);
 }
 
+QByteArray QtSerialTransport::readAvailable(int maxBytes, int timeoutMs) {
+    if (!port_.isOpen() || maxBytes <= 0) return {};
+    QElapsedTimer timer;
+    timer.start();
+    while (port_.bytesAvailable() == 0) {
+        const qint64 left = timeoutMs - timer.elapsed();
+        if (left <= 0) return {};
+        if (!port_.waitForReadyRead(int(left))) {
+            if (closeIfGone()) return {};
+            port_.clearError();
+        }
+    }
+    return port_.read(maxBytes);
+}
+
+void QtSerialTransport::clearInput() {
+    if (!port_.isOpen()) return;
+    port_.clear(QSerialPort::Input);
+    port_.readAll();
+}
+
 void QtSerialTransport::abort() {
     if (port_.isOpen()) port_.clear(QSerialPort::AllDirections);
 }

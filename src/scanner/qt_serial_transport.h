@@ -20,6 +20,8 @@ class QtSerialTransport final : public SerialTransport {
     bool isModem() const override;
     void write(const QByteArray& bytes) override;
     QByteArray read(int n, int timeoutMs) override;
+    QByteArray readAvailable(int maxBytes, int timeoutMs) override;
+    void clearInput() override;
     void abort() override;
     void close() override;
 

@@ -10,7 +10,19 @@ namespace qv::scanner {
 ScannerLink::ScannerLink(SerialTransport& transport, core::Prompter& prompter, core::SettingsStore* settings,
                          Clock* clock)
     : transport_(transport), prompter_(prompter), settings_(settings), clock_(clock ? *clock : steadyClock_),
-      portName_(defaultPortName()) {}
+      reader_(transport, clock_), portName_(defaultPortName()) {}
+
+namespace {
+// Measured on pseudo-terminals under load: the bytes of one reply line reach the reader at most
+// about 2 ms apart even when the scanner sends them back to back, so a pause of this much more than
+// four character times means the line has nothing more to say.
+constexpr int kQuietMarginMs = 3;
+} // namespace
+
+int ScannerLink::quietGapMs() const {
+    const int bps = speed_ > 0 ? speed_ : 9600;
+    return (4 * 10 * 1000 + bps - 1) / bps + kQuietMarginMs;
+}
 
 void ScannerLink::setModel(int model) {
     if (isValidModel(model)) model_ = model;
@@ -48,6 +60,9 @@ void ScannerLink::OpenScannerPort() {
         return;
     }
     open_ = true;
+    // Bytes left on the line by an earlier session would answer the first command.
+    transport_.clearInput();
+    reader_.reset();
     if (!transport_.setQueueSizes(kQueueSize, kQueueSize))
         prompter_.message(QString::fromLatin1(kErrorSettingQueuesText), core::Prompter::Icon::Error);
     if (transport_.isModem())
@@ -60,14 +75,20 @@ void ScannerLink::CloseScannerPort() {
     if (!open_) return;
     transport_.close();
     open_ = false;
+    reader_.reset();
 }
 
 void ScannerLink::AbortPendingIO() {
-    if (isOpen()) transport_.abort();
+    if (!isOpen()) return;
+    transport_.abort();
+    reader_.reset();
 }
 
 void ScannerLink::writeText(const QString& text) {
-    if (isOpen()) transport_.write(text.toLatin1());
+    if (!isOpen()) return;
+    const QByteArray bytes = text.toLatin1();
+    transport_.write(bytes);
+    reader_.noteWritten(bytes, [this](const QByteArray& command) { return replyLines(model_, command); });
 }
 
 void ScannerLink::SendCommand(const QString& text) {
@@ -80,12 +101,19 @@ void ScannerLink::SendCR() {
 
 QString ScannerLink::ReadReply(int n) {
     if (!isOpen()) return {};
-    lastReply_ = QString::fromLatin1(transport_.read(n, 50 + 5 * n));
+    const int limitMs = 50 + 5 * n;
+    const QByteArray reply = timing_ == LinkTiming::Standard ? reader_.readStandard(n, limitMs)
+                                                             : reader_.readReply(n, limitMs, quietGapMs());
+    lastReply_ = QString::fromLatin1(reply);
     return lastReply_;
 }
 
 void ScannerLink::DrainReply(int n) {
-    ReadReply(n);
+    if (timing_ == LinkTiming::Standard || !isOpen()) {
+        ReadReply(n);
+        return;
+    }
+    lastReply_ = QString::fromLatin1(reader_.drain(n, 50 + 5 * n, quietGapMs()));
 }
 
 QString ScannerLink::exchange(const QString& text, int readLength) {
@@ -119,16 +147,16 @@ void ScannerLink::EnterManualMode() {
     QString reply = exchange(QStringLiteral("MD"), 256);
     QString next = QStringLiteral("MD");
     const ModelTraits& t = traits();
-    if (model_ == BC780XLT) {
+    if (t.manualModeChecksLcd) {
         reply = exchange(QStringLiteral("LCD TRUNK"), 255);
         next = reply.startsWith(QLatin1String("TRUNK +")) ? QStringLiteral("KEY13")
                                                           : QStringLiteral("LCD TRUNK");
     } else if (t.leaveTrunkFirst > 0 && modeIn(reply, t.leaveTrunkFirst, t.leaveTrunkLast)) {
         next = QStringLiteral("KEY13");
     }
-    if (model_ == BC250Family) next = QStringLiteral("MA001");
+    if (t.manualModeCommand) next = QString::fromLatin1(t.manualModeCommand);
     exchange(next, 5);
-    if (model_ != BC250Family) exchange(QStringLiteral("KEY01"), 5);
+    if (t.manualModeConfirmKey01) exchange(QStringLiteral("KEY01"), 5);
 }
 
 void ScannerLink::ReadScannerModel() {

@@ -15,6 +15,7 @@
 #include "scanner/clock.h"
 #include "scanner/model_traits.h"
 #include "scanner/reply_parsers.h"
+#include "scanner/reply_reader.h"
 #include "scanner/serial_transport.h"
 
 #include <QString>
@@ -42,12 +43,25 @@ struct SearchRangeReading {
     QString step;         // "0.0125"; "0.0" when not read
 };
 
+// A trunked system as the dispatching ProgramTrunkSystem takes it.
+struct TrunkSystem {
+    int bankNumber = 1; // 1..10; the Pro-2052 1..20
+    int type = 0;       // trunking type 0..8
+    bool fleetMap = false;
+    FleetMap blocks{};
+    QString baseText, offsetText; // types 4 and 5
+};
+
 struct VersionInfo {
     QString version;     // four characters after "VR"
     QString information; // the "SI" text after "SI "
 };
 
 inline constexpr int kQueueSize = 4096;
+
+// How reads wait (see reply_reader.h). Fast is the default; standard is kept for a scanner or cable
+// that misbehaves with it. Both send exactly the same bytes.
+enum class LinkTiming { Fast, Standard };
 
 class ScannerLink {
   public:
@@ -72,15 +86,25 @@ class ScannerLink {
     void setSpeed(int bitsPerSecond) { speed_ = bitsPerSecond; }
     int alignment() const { return alignment_; }
     void setAlignment(int alignment) { alignment_ = alignment; }
+    LinkTiming timing() const { return timing_; }
+    void setTiming(LinkTiming timing) { timing_ = timing; }
     bool isOpen() const;
     QString lastReply() const { return lastReply_; }
+    // Commands the scanner refused ("NG" or "ERR") since the link was made, in either timing. A flow
+    // reads it before and after an operation or a channel to tell whether anything of it was refused.
+    int refusedCount() const { return reader_.refusedCount(); }
+    // The command line of the latest refusal, e.g. "PM001 08510125".
+    QString lastRefusedCommand() const { return QString::fromLatin1(reader_.lastRefusedCommand()); }
+    // The silence after which a drain takes the line as quiet: four character times at the speed
+    // plus a margin for the operating system's scheduling.
+    int quietGapMs() const;
     // The model the scanner reported when the port was last opened; empty when nothing was read.
     QString scannerModelName() const { return scannerModelName_; }
     // The port name as the port is opened: used whole, so /dev/ttyUSB0 and COM10 both work.
     QString portNameToOpen() const;
     static QString defaultPortName();
 
-    // ---- settings (section "Scanner")
+    // ---- settings (section "Scanner"; "Standard Timing" is kept with them)
     void LoadScannerSettings();
     void SaveScannerSettings();
 
@@ -123,6 +147,22 @@ class ScannerLink {
     bool WaitForTrunkModeBC780();
     bool WaitForTrunkModeBC250();
     bool WaitForTrunkModeShort();
+
+    // ---- one operation per family that picks the configured model's variant (model_traits.h)
+    void ProgramTrunkSystem(const TrunkSystem& system);
+    // False on models that cannot be switched into trunk tracking remotely (the Pro-2052).
+    bool WaitForTrunkMode(QChar bankLetter);
+    // Bank 1..10 (Pro-2052 1..20); nothing on models that need no keypad bank selection.
+    void SelectChannelBank(int bankNumber);
+    // SetDelay, SetDelaySwitch or nothing, by the model and the name the scanner reported.
+    void SetChannelDelay(bool on, int amount);
+    void ClearTrunkLockouts(QChar bankDigit);
+    // In trunk tracking by "IC" or the keypad; otherwise by "TG".
+    void WriteTalkgroupId(QChar bankLetter, QChar listLetter, int slot, const QString& id,
+                          bool trunkTracking);
+    void ClearTalkgroupSlot(QChar bankLetter, QChar listLetter, int slot, bool trunkTracking);
+    // Empty on models that cannot read a slot outside trunk tracking.
+    QString ReadTalkgroupSlot(QChar bankLetter, QChar listLetter, int slot, bool trunkTracking);
 
     // ---- conventional channels, banks and switches
     void ProgramChannelFrequency(int channel, const QString& frequencyText, bool trunk);
@@ -183,13 +223,11 @@ class ScannerLink {
     bool ReadIdBeepAlert(QChar bankLetter, QChar listLetter, int slot);
 
   private:
-    struct TrunkWait;
-
     // Sends text + CR and, when readLength > 0, reads the reply.
     QString exchange(const QString& text, int readLength);
     void writeText(const QString& text);
     void keyIdEntry(QChar listLetter, QChar slot, const QString& keyed);
-    bool waitForTrunkMode(const TrunkWait& wait);
+    bool waitForTrunkMode(const TrunkWaitTraits& wait);
     void setBusy(bool busy);
 
     SerialTransport& transport_;
@@ -197,6 +235,8 @@ class ScannerLink {
     core::SettingsStore* settings_;
     SteadyClock steadyClock_;
     Clock& clock_;
+    ReplyReader reader_;
+    LinkTiming timing_ = LinkTiming::Standard;
 
     int model_ = BC895XLT;
     QString portName_;

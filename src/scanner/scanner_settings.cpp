@@ -18,6 +18,8 @@ void ScannerLink::LoadScannerSettings() {
     speed_ = settings_->ReadInteger(kSection, QStringLiteral("Bits Per Second"), defaultSpeed);
     portName_ = settings_->ReadString(kSection, QStringLiteral("Com Port"), defaultPortName());
     alignment_ = settings_->ReadInteger(kSection, QStringLiteral("AlphaTag Alignment"), 0);
+    timing_ = settings_->ReadBool(kSection, QStringLiteral("Standard Timing"), true) ? LinkTiming::Standard
+                                                                                     : LinkTiming::Fast;
 }
 
 void ScannerLink::SaveScannerSettings() {
@@ -25,6 +27,7 @@ void ScannerLink::SaveScannerSettings() {
     settings_->WriteInteger(kSection, QStringLiteral("Scanner"), model_);
     settings_->WriteString(kSection, QStringLiteral("Com Port"), portName_);
     settings_->WriteInteger(kSection, QStringLiteral("Bits Per Second"), speed_);
+    settings_->WriteBool(kSection, QStringLiteral("Standard Timing"), timing_ == LinkTiming::Standard);
 }
 
 } // namespace qv::scanner

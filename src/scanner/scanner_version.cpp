@@ -7,12 +7,8 @@
 namespace qv::scanner {
 
 bool scannerDiffersFromSetting(const QString& name, int model) {
-    if (name == QLatin1String("BC785D") || name == QLatin1String("BC796D") || name == QLatin1String("BC296D"))
-        return model != BC250Family;
-    if (name == QLatin1String("BC780XLT")) return model != BC780XLT;
-    if (name == QLatin1String("BC245XLT")) return model != BC245XLT;
-    if (name == QLatin1String("BC895XLT")) return model != BC895XLT;
-    return false;
+    const ReportedModel* reported = reportedModel(name);
+    return reported && reported->versionChecked && reported->model != model;
 }
 
 void showScannerVersion(ScannerLink& link) {

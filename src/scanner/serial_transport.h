@@ -33,6 +33,11 @@ class SerialTransport {
     // Returns as soon as n bytes have arrived, or what arrived when timeoutMs has passed. Bytes beyond
     // n stay queued for the next read.
     virtual QByteArray read(int n, int timeoutMs) = 0;
+    // Returns what has arrived (at most maxBytes) as soon as there is at least one byte, or nothing
+    // once timeoutMs has passed without any.
+    virtual QByteArray readAvailable(int maxBytes, int timeoutMs) = 0;
+    // Drops input that is waiting, sending nothing (bytes left on the line by an earlier session).
+    virtual void clearInput() = 0;
     // Drops pending input and output.
     virtual void abort() = 0;
     virtual void close() = 0;

@@ -16,10 +16,6 @@ QString blockCommand(QChar bankLetter, int block, int sizeCode) {
     return QStringLiteral("FB %1 %2 %3").arg(bankLetter).arg(block).arg(sizeCodeText(sizeCode));
 }
 
-QChar bankDigitOf(int bankNumber) {
-    return QChar(QLatin1Char(char('0' + (bankNumber % 10 + 10) % 10)));
-}
-
 } // namespace
 
 void ScannerLink::SelectBankForTrunk(QChar bankLetter) {
@@ -64,7 +60,7 @@ void ScannerLink::ProgramTrunkSystemPro2052(int bankNumber, int type, bool fleet
     if (!isOpen()) return;
     DrainReply(10);
     exchange(QStringLiteral("MA001"), 50);
-    const QChar bankLetter = QChar(QLatin1Char(char('A' + bankNumber - 1)));
+    const QChar bankLetter = bankLetterOf(bankNumber);
     const QString code = typeCode(traits(), type);
     exchange(QStringLiteral("TR ") + bankLetter + (code.isEmpty() ? QString() : QLatin1Char(' ') + code), 5);
     if (fleetMap && type == 1) {
@@ -88,7 +84,7 @@ void ScannerLink::ProgramTrunkSystemBC780(QChar bankLetter, int type, bool fleet
     if (!isOpen()) return;
     SendCommand(QStringLiteral("MA001"));
     SendCommand(QStringLiteral("TR ") + bankLetter + QLatin1Char(' ') + typeCode(traits(), type));
-    if (model_ == BC250Family) SendCommand(QStringLiteral("TBN ") + bankLetter);
+    if (traits().trunkBankOnCommand) SendCommand(QStringLiteral("TBN ") + bankLetter);
     ReadReply(5);
     if (fleetMap && type == 1)
         for (int block = 0; block < 8; ++block)
@@ -109,8 +105,8 @@ TrunkTypeReading ScannerLink::ReadTrunkType(QChar bankLetter) {
     TrunkTypeReading reading;
     if (!isOpen()) return reading;
     DrainReply(20);
-    reading.type = trunkType(
-        exchange(model_ == BC780XLT ? QStringLiteral("TB ") + bankLetter : QStringLiteral("TB"), 20));
+    reading.type = trunkType(exchange(
+        traits().trunkTypeQueryNamesBank ? QStringLiteral("TB ") + bankLetter : QStringLiteral("TB"), 20));
     if (reading.type == 1)
         for (int block = 0; block < 8; ++block)
             reading.blocks[size_t(block)] =

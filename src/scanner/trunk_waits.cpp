@@ -5,25 +5,12 @@
 
 namespace qv::scanner {
 
-struct ScannerLink::TrunkWait {
-    enum class Display { StatusPanel, StatusDialog, None };
-    int first, last;             // accepted mode codes
-    int first2 = -1, last2 = -1; // a second accepted range
-    int pollReadLength = 5;
-    bool answersMd01AndNg = false; // the BC250 family also needs KEY00 after "MD01" and "NG"
-    int limitMs = 8000;
-    Display display = Display::StatusDialog;
-    const char* confirmKey = nullptr;
-    bool finalDrain = true;
-    bool clearLine2OnCancel = false;
-};
-
 namespace {
 constexpr int kProgressSteps = 8;
 }
 
-bool ScannerLink::waitForTrunkMode(const TrunkWait& wait) {
-    using Display = TrunkWait::Display;
+bool ScannerLink::waitForTrunkMode(const TrunkWaitTraits& wait) {
+    using Display = TrunkWaitTraits::Display;
     if (!isOpen()) return false;
     setBusy(true);
     const bool dialog = wait.display == Display::StatusDialog;
@@ -74,20 +61,14 @@ bool ScannerLink::WaitForTrunkModeBC895(QChar bankLetter) {
     exchange(QStringLiteral("MA001"), 50);
     exchange(QStringLiteral("KEY13"), 10);
     exchange(QStringLiteral("KEY21 ") + bankLetter, 15);
-    TrunkWait wait{7, 10};
-    wait.display = TrunkWait::Display::StatusPanel;
-    wait.confirmKey = "KEY01";
-    return waitForTrunkMode(wait);
+    return waitForTrunkMode(modelTraits(BC895XLT).trunkWaitTraits);
 }
 
 bool ScannerLink::WaitForTrunkModeBC245() {
     if (!isOpen()) return false;
     exchange(QStringLiteral("MA001"), 255);
     exchange(QStringLiteral("KEY13"), 15);
-    TrunkWait wait{9, 12, 15, 18};
-    wait.display = TrunkWait::Display::StatusPanel;
-    wait.confirmKey = "KEY01";
-    return waitForTrunkMode(wait);
+    return waitForTrunkMode(modelTraits(BC245XLT).trunkWaitTraits);
 }
 
 bool ScannerLink::WaitForTrunkModeBC780() {
@@ -96,28 +77,33 @@ bool ScannerLink::WaitForTrunkModeBC780() {
     // A "-" in the seventh place means the trunk indicator is off.
     if (lcd.size() >= 7 && lcd.at(6) == QLatin1Char('-')) exchange(QStringLiteral("KEY13"), 5);
     exchange(QStringLiteral("KEY00"), 5);
-    TrunkWait wait{9, 16};
-    wait.confirmKey = "KEY01";
-    wait.clearLine2OnCancel = true;
-    return waitForTrunkMode(wait);
+    return waitForTrunkMode(modelTraits(BC780XLT).trunkWaitTraits);
 }
 
 bool ScannerLink::WaitForTrunkModeBC250() {
     if (!isOpen()) return false;
     exchange(QStringLiteral("KEY00"), 5);
-    TrunkWait wait{10, 17};
-    wait.answersMd01AndNg = true;
-    wait.confirmKey = "KEY07";
-    return waitForTrunkMode(wait);
+    return waitForTrunkMode(modelTraits(BC250Family).trunkWaitTraits);
 }
 
 bool ScannerLink::WaitForTrunkModeShort() {
-    TrunkWait wait{6, 10};
-    wait.pollReadLength = 10;
-    wait.limitMs = 5000;
-    wait.display = TrunkWait::Display::None;
-    wait.finalDrain = false;
-    return waitForTrunkMode(wait);
+    return waitForTrunkMode(shortTrunkWait());
+}
+
+bool ScannerLink::WaitForTrunkMode(QChar bankLetter) {
+    switch (traits().trunkWait) {
+    case TrunkWaitKind::BC895:
+        return WaitForTrunkModeBC895(bankLetter);
+    case TrunkWaitKind::BC245:
+        return WaitForTrunkModeBC245();
+    case TrunkWaitKind::BC780:
+        return WaitForTrunkModeBC780();
+    case TrunkWaitKind::BC250:
+        return WaitForTrunkModeBC250();
+    case TrunkWaitKind::None:
+        break;
+    }
+    return false;
 }
 
 } // namespace qv::scanner

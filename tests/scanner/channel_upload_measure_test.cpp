@@ -55,6 +55,12 @@ class TimingTransport final : public SerialTransport {
         bytesIn += bytes.size();
         return bytes;
     }
+    QByteArray readAvailable(int maxBytes, int timeoutMs) override {
+        const QByteArray bytes = inner_.readAvailable(maxBytes, timeoutMs);
+        bytesIn += bytes.size();
+        return bytes;
+    }
+    void clearInput() override { inner_.clearInput(); }
     void abort() override { inner_.abort(); }
     void close() override { inner_.close(); }
 

@@ -37,7 +37,7 @@ TEST_F(ScannerLinkTest, SettingDefaultsFollowTheStoredModel) {
     EXPECT_EQ(link.portName(), ScannerLink::defaultPortName());
     EXPECT_EQ(link.alignment(), 0);
 
-    settings.WriteInteger("Scanner", "Scanner", 0);
+    settings.WriteInteger("Scanner", "Scanner", BC895XLT);
     link.LoadScannerSettings();
     EXPECT_EQ(link.model(), BC895XLT);
     EXPECT_EQ(link.speed(), 9600);
@@ -48,7 +48,7 @@ TEST_F(ScannerLinkTest, SettingDefaultsFollowTheStoredModel) {
     EXPECT_EQ(link.model(), BC895XLT);
     EXPECT_EQ(link.speed(), 9600);
 
-    settings.WriteInteger("Scanner", "Scanner", 4);
+    settings.WriteInteger("Scanner", "Scanner", BC250Family);
     settings.WriteInteger("Scanner", "Bits Per Second", 115200);
     settings.WriteInteger("Scanner", "AlphaTag Alignment", 2);
     link.LoadScannerSettings();
@@ -58,7 +58,7 @@ TEST_F(ScannerLinkTest, SettingDefaultsFollowTheStoredModel) {
 }
 
 TEST_F(ScannerLinkTest, SaveWritesModelPortAndSpeed) {
-    link.setModel(1);
+    link.setModel(BC245XLT);
     link.setPortName("/dev/ttyACM0");
     link.setSpeed(4800);
     link.setAlignment(2);
@@ -150,18 +150,19 @@ TEST_P(VersionCheck, WarnsOnAMismatchThenShowsTheVersionAndCloses) {
     EXPECT_FALSE(link.isOpen());
 }
 
-INSTANTIATE_TEST_SUITE_P(Models, VersionCheck,
-                         ::testing::Values(VersionCase{3, "BC785D", true}, VersionCase{4, "BC785D", false},
-                                           VersionCase{4, "BC796D", false}, VersionCase{1, "BC296D", true},
-                                           VersionCase{4, "BC780XLT", true}, VersionCase{4, "BC250D", false},
-                                           VersionCase{3, "PRO2052", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Models, VersionCheck,
+    ::testing::Values(VersionCase{BC780XLT, "BC785D", true}, VersionCase{BC250Family, "BC785D", false},
+                      VersionCase{BC250Family, "BC796D", false}, VersionCase{BC245XLT, "BC296D", true},
+                      VersionCase{BC250Family, "BC780XLT", true}, VersionCase{BC250Family, "BC250D", false},
+                      VersionCase{BC780XLT, "PRO2052", false}));
 
 TEST(ScannerVersion, MismatchRule) {
-    EXPECT_TRUE(scannerDiffersFromSetting("BC895XLT", 3));
-    EXPECT_FALSE(scannerDiffersFromSetting("BC895XLT", 0));
-    EXPECT_TRUE(scannerDiffersFromSetting("BC245XLT", 0));
-    EXPECT_FALSE(scannerDiffersFromSetting("BC245XLT", 1));
-    EXPECT_FALSE(scannerDiffersFromSetting("", 3));
+    EXPECT_TRUE(scannerDiffersFromSetting("BC895XLT", BC780XLT));
+    EXPECT_FALSE(scannerDiffersFromSetting("BC895XLT", BC895XLT));
+    EXPECT_TRUE(scannerDiffersFromSetting("BC245XLT", BC895XLT));
+    EXPECT_FALSE(scannerDiffersFromSetting("BC245XLT", BC245XLT));
+    EXPECT_FALSE(scannerDiffersFromSetting("", BC780XLT));
 }
 
 TEST(ModelTraits, MenuVisibility) {
@@ -169,8 +170,9 @@ TEST(ModelTraits, MenuVisibility) {
         int model;
         bool tags, search, version;
     };
-    for (const Row r : {Row{0, false, false, false}, Row{1, false, false, true}, Row{2, false, false, true},
-                        Row{3, true, true, true}, Row{4, true, true, true}}) {
+    for (const Row r : {Row{BC895XLT, false, false, false}, Row{BC245XLT, false, false, true},
+                        Row{Pro2052, false, false, true}, Row{BC780XLT, true, true, true},
+                        Row{BC250Family, true, true, true}}) {
         const ScannerMenuVisibility v = scannerMenuVisibility(r.model);
         EXPECT_EQ(v.uploadAlphaTags, r.tags) << r.model;
         EXPECT_EQ(v.manageSearchRanges, r.search) << r.model;
@@ -178,10 +180,25 @@ TEST(ModelTraits, MenuVisibility) {
     }
 }
 
+TEST(ModelTraits, DelayCommandFollowsTheReportedName) {
+    struct Row {
+        int model;
+        const char* name;
+        DelayCommand delay;
+    };
+    for (const Row r :
+         {Row{BC780XLT, "BC780XLT", DelayCommand::Amount}, Row{BC250Family, "BC785D", DelayCommand::Amount},
+          Row{BC250Family, "BC796D", DelayCommand::Amount}, Row{BC250Family, "BC296D", DelayCommand::Switch},
+          Row{BC250Family, "BC250D", DelayCommand::None}, Row{BC780XLT, "", DelayCommand::None},
+          Row{BC895XLT, "", DelayCommand::Switch}, Row{Pro2052, "PRO2052", DelayCommand::Switch},
+          Row{BC245XLT, "BC785D", DelayCommand::Amount}})
+        EXPECT_EQ(delayCommand(r.model, r.name), r.delay) << r.model << " " << r.name;
+}
+
 TEST(ModelTraits, ConfigurationNamesRoundTrip) {
     for (int m = 0; m < kScannerModelCount; ++m)
         EXPECT_EQ(modelFromConfigurationName(configurationName(m)), m);
-    EXPECT_EQ(configurationName(4), "BC250/785/296/796D");
+    EXPECT_EQ(configurationName(BC250Family), "BC250/785/296/796D");
     EXPECT_EQ(modelFromConfigurationName("BC785D"), -1);
 }
 

@@ -50,6 +50,13 @@ class ScriptedTransport final : public scanner::SerialTransport {
         input_.remove(0, out.size());
         return out;
     }
+    // Reads of the reply-driven timing are not recorded: nothing here waits.
+    QByteArray readAvailable(int maxBytes, int) override {
+        const QByteArray out = input_.left(maxBytes);
+        input_.remove(0, out.size());
+        return out;
+    }
+    void clearInput() override { input_.clear(); }
     void abort() override { input_.clear(); }
     void close() override { open_ = false; }
 

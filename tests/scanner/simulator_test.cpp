@@ -31,95 +31,46 @@ class Simulated : public ::testing::Test {
 };
 
 // The scanner side of the trunked upload with its default options, into bank B: the order of
-// commands is the upload's, so the simulator must follow it into trunk tracking.
-bool uploadTrunkedSystem(ScannerLink& l, int model, const QString& scannerName) {
+// commands is the upload's, so the simulator must follow it into trunk tracking. It goes through
+// the operations that pick the model's variant, as the upload does.
+bool uploadTrunkedSystem(ScannerLink& l) {
     const QChar bank = QLatin1Char('B'), digit = QLatin1Char('2');
-    const FleetMap blocks{3, 3, 4, 4, 0, 0, 12, 12};
-    const QChar lastList = QLatin1Char(modelTraits(model).lastScanListLetter);
-    const bool tags = modelTraits(model).alphaTags;
+    const ModelTraits& traits = l.traits();
+    const QChar lastList = QLatin1Char(traits.lastScanListLetter);
+    const bool tags = traits.alphaTags;
+    // The Pro-2052 offers neither lock-outs nor enabled scan lists.
+    const bool lockouts = l.model() != Pro2052;
     l.SetQuSwitch(false);
     l.SetIdSwitch(false);
     l.EnterManualMode();
     l.SetQuSwitch(false);
     l.DrainReply(255);
-    if (model == BC780XLT) {
-        l.PressKey(11);
-        const QChar keys[] = {QLatin1Char('3'), digit, QLatin1Char('4')};
-        for (QChar d : keys)
-            l.PressDigitKey(d);
-        l.PressKey(4);
-        for (int i = 0; i < 4; ++i)
-            l.PressKey(11);
-    } else if (model == BC250Family) {
-        l.PressKey(11);
-        const bool sevenKey = scannerName == "BC785D" || scannerName == "BC796D";
-        const QChar keys[] = {QLatin1Char('2'), QLatin1Char('2'), digit, QLatin1Char(sevenKey ? '7' : '6')};
-        for (QChar d : keys)
-            l.PressDigitKey(d);
-        l.PressKey(6, true);
-        l.PressKey(7);
-        l.PressKey(1);
-        l.EnterManualMode();
-    }
-    switch (model) {
-    case BC895XLT:
-        l.SelectTrunkBankBC895(bank);
-        break;
-    case BC245XLT:
-        l.SelectBankForTrunk(bank);
-        l.ProgramTrunkSystemBC245(bank, digit, 1, true, blocks);
-        break;
-    case Pro2052:
-        l.ProgramTrunkSystemPro2052(2, 1, true, blocks);
-        break;
-    default:
-        l.SelectBankForTrunk(bank);
-        l.ProgramTrunkSystemBC780(bank, 1, true, blocks, {}, {});
-    }
+    if (traits.lockoutClearing != LockoutClearing::TrunkKeypad) l.ClearTrunkLockouts(digit);
+    l.ProgramTrunkSystem(
+        {.bankNumber = 2, .type = 1, .fleetMap = true, .blocks = {3, 3, 4, 4, 0, 0, 12, 12}});
     for (int n = 51; n <= 53; ++n) {
         l.ProgramChannelFrequency(n, frequencyText(851.0125 + 0.025 * (n - 51)), true);
         if (tags) l.SetChannelAlphaTag(n, "COUNTY");
     }
     l.EnterManualMode();
-    if (model != BC250Family) l.PressKey(13);
-    bool tracking = false;
-    switch (model) {
-    case BC895XLT:
-        tracking = l.WaitForTrunkModeBC895(bank);
-        break;
-    case BC245XLT:
-        tracking = l.WaitForTrunkModeBC245();
-        break;
-    case Pro2052:
-        break;
-    case BC780XLT:
-        tracking = l.WaitForTrunkModeBC780();
-        if (tracking) l.PressKey(1);
-        break;
-    default:
+    const TrunkWaitKind wait = traits.trunkWait;
+    if (wait == TrunkWaitKind::BC250)
         l.PressKey(0);
-        tracking = l.WaitForTrunkModeBC250();
-        if (tracking) l.PressKey(7);
-    }
-    if (model <= Pro2052 && model != Pro2052) {
-        l.PressKey(6, true);
-        l.PressKey(4);
-    }
+    else
+        l.PressKey(13);
+    const bool tracking = l.WaitForTrunkMode(bank);
+    if (tracking && wait == TrunkWaitKind::BC780) l.PressKey(1);
+    if (tracking && wait == TrunkWaitKind::BC250) l.PressKey(7);
+    if (traits.lockoutClearing == LockoutClearing::TrunkKeypad && lockouts) l.ClearTrunkLockouts(digit);
     for (QChar list = QLatin1Char('A'); list <= lastList; list = QChar(list.unicode() + 1)) {
         if (tags) {
             l.DrainReply(256);
             l.SetScanListAlphaTag(bank, list, " ");
         }
-        for (int slot = 1; slot <= 10; ++slot) {
-            if (tracking && model == BC895XLT)
-                l.EnterIdByKeypad(list, slot, "000000000");
-            else if (tracking)
-                l.ProgramIdByKeypad(list, slot, "000000000");
-            else
-                l.SetTalkgroupId(bank, list, slot, model == Pro2052 ? "000000" : "0");
-        }
+        for (int slot = 1; slot <= 10; ++slot)
+            l.ClearTalkgroupSlot(bank, list, slot, tracking);
     }
-    if (model != BC250Family) l.PressKey(1);
+    if (wait != TrunkWaitKind::BC250) l.PressKey(1);
     if (tags) l.WaitForTrunkModeShort();
     // Two talkgroups: list A slot 1 (priority, beep) and list J slot 10 (locked out).
     struct Talkgroup {
@@ -132,18 +83,13 @@ bool uploadTrunkedSystem(ScannerLink& l, int model, const QString& scannerName) 
     for (const Talkgroup& t :
          {Talkgroup{QLatin1Char('A'), 1, "012345", "FIRE DISPATCH", true, true, false},
           Talkgroup{QLatin1Char('C'), 10, "02-051", "PUBLIC WORKS", false, false, true}}) {
-        if (tracking && model == BC895XLT)
-            l.EnterIdByKeypad(t.list, t.slot, t.id);
-        else if (tracking)
-            l.SetIdChannel(t.list, t.slot, t.id);
-        else
-            l.SetTalkgroupId(bank, t.list, t.slot, t.id);
+        l.WriteTalkgroupId(bank, t.list, t.slot, t.id, tracking);
         if (tags) l.SetIdAlphaTag(bank, t.list, t.slot, t.name);
-        if (t.priority && model != BC895XLT && model != Pro2052) l.SetPriorityId(t.list, t.slot);
+        if (t.priority && traits.priorityIds && l.model() != Pro2052) l.SetPriorityId(t.list, t.slot);
         if (tags) l.SetIdBeepAlert(bank, t.list, t.slot, t.beep);
-        if (t.lockout && model != Pro2052) l.SetIdLockout(t.id, true);
+        if (t.lockout && lockouts) l.SetIdLockout(t.id, true);
     }
-    if (model != Pro2052) l.SetEnabledScanLists("13");
+    if (lockouts) l.SetEnabledScanLists("13");
     return tracking;
 }
 
@@ -154,13 +100,14 @@ TEST_F(Simulated, TheTrunkedUploadSequenceProgramsEveryModel) {
         bool tracking;
         const char* firstId; // as the scanner keeps it
     };
-    for (const Case c : {Case{0, "BC895XLT", true, "12345"}, Case{1, "BC245XLT", true, "012345"},
-                         Case{2, "PRO2052", false, "012345"}, Case{3, "BC780XLT", true, "012345"},
-                         Case{4, "BC785D", true, "012345"}, Case{4, "BC250D", true, "012345"}}) {
+    for (const Case c :
+         {Case{BC895XLT, "BC895XLT", true, "12345"}, Case{BC245XLT, "BC245XLT", true, "012345"},
+          Case{Pro2052, "PRO2052", false, "012345"}, Case{BC780XLT, "BC780XLT", true, "012345"},
+          Case{BC250Family, "BC785D", true, "012345"}, Case{BC250Family, "BC250D", true, "012345"}}) {
         start(c.model, c.name);
         state().trunkBanks[1].lockouts << "99999";
         const qint64 before = sim->clock.nowMs();
-        EXPECT_EQ(uploadTrunkedSystem(*link, c.model, link->scannerModelName()), c.tracking) << c.name;
+        EXPECT_EQ(uploadTrunkedSystem(*link), c.tracking) << c.name;
         const sim::TrunkBank& b = state().trunkBanks[1];
         EXPECT_EQ(b.type, c.model == BC895XLT ? 0 : 1) << c.name;
         if (c.model != BC895XLT) {
@@ -190,7 +137,7 @@ TEST_F(Simulated, TheTrunkedUploadSequenceProgramsEveryModel) {
 
 TEST_F(Simulated, TheTrunkedDownloadReadsBackWhatTheUploadWrote) {
     start(BC780XLT);
-    ASSERT_TRUE(uploadTrunkedSystem(*link, BC780XLT, "BC780XLT"));
+    ASSERT_TRUE(uploadTrunkedSystem(*link));
     link->SetQuSwitch(false);
     link->SetIdSwitch(false);
     link->SelectBankShort(QLatin1Char('B'));
@@ -229,7 +176,7 @@ struct ChannelSetup {
 };
 
 // The Channel Manager's steps for one channel, in its order.
-void uploadChannel(ScannerLink& l, int n, const ChannelSetup& c, const QString& scannerName) {
+void uploadChannel(ScannerLink& l, int n, const ChannelSetup& c) {
     const int model = l.model();
     const QString f = frequencyText(c.mhz);
     if (model >= BC780XLT) {
@@ -238,10 +185,7 @@ void uploadChannel(ScannerLink& l, int n, const ChannelSetup& c, const QString& 
     }
     l.ProgramChannelFrequency(n, f, c.trunk);
     l.SetReceiveMode(c.mode);
-    if (scannerName == "BC785D" || scannerName == "BC796D" || scannerName == "BC780XLT")
-        l.SetDelay(c.delay, c.delayAmount);
-    else if (model <= Pro2052 || scannerName == "BC296D")
-        l.SetDelaySwitch(c.delay);
+    l.SetChannelDelay(c.delay, c.delayAmount);
     if (model == BC895XLT || model >= BC780XLT) l.SetTone(c.tone, c.toneLockout);
     if (model >= BC780XLT) l.SetChannelAlphaTag(n, c.tag);
     l.SetChannelLockout(c.lockout);
@@ -265,7 +209,7 @@ TEST_F(Simulated, ChannelsRoundTripThroughTheChannelManagersCommands) {
         link->SetIdSwitch(false);
         link->EnterManualMode();
         for (int i = 0; i < 3; ++i)
-            uploadChannel(*link, 10 + i, channels[i], name);
+            uploadChannel(*link, 10 + i, channels[i]);
         link->SetQuSwitch(false);
         link->SetIdSwitch(false);
         link->DrainReply(256);

@@ -57,25 +57,25 @@ TEST_F(TrunkWait, EachModelsUploadSequenceReachesTrunkTracking) {
         bool dialog;
     };
     const Case cases[] = {
-        {0,
+        {BC895XLT,
          [](ScannerLink& l) {
              l.PressKey(13);
              return l.WaitForTrunkModeBC895(QLatin1Char('B'));
          },
          "KEY01", false},
-        {1,
+        {BC245XLT,
          [](ScannerLink& l) {
              l.PressKey(13);
              return l.WaitForTrunkModeBC245();
          },
          "KEY01", false},
-        {3,
+        {BC780XLT,
          [](ScannerLink& l) {
              l.PressKey(13);
              return l.WaitForTrunkModeBC780();
          },
          "KEY01", true},
-        {4,
+        {BC250Family,
          [](ScannerLink& l) {
              l.PressKey(0);
              return l.WaitForTrunkModeBC250();

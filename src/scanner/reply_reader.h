@@ -1,0 +1,70 @@
+// How the link waits for the scanner's replies. Every reply of the protocol is a line ended by CR,
+// and the scanner answers every command line in order, so the reader counts the command lines
+// written and the reply lines received:
+//   - the fast timing returns a read as soon as the reply line of the newest command is complete;
+//     its time-out is only a limit for a silent or slow scanner;
+//   - a reply that comes after its read gave up is recognised as that older command's reply and is
+//     never handed to a later read;
+//   - a drain returns once every command has had its reply and the line has been quiet for a short
+//     gap;
+//   - the standard timing reads as the protocol was first written: at most n bytes, waiting the
+//     whole time-out whenever the reply is shorter.
+// Both timings count refused commands ("NG", "ERR").
+#pragma once
+
+#include "scanner/clock.h"
+#include "scanner/serial_transport.h"
+
+#include <QByteArray>
+
+#include <deque>
+#include <functional>
+
+namespace qv::scanner {
+
+class ReplyReader {
+  public:
+    ReplyReader(SerialTransport& transport, Clock& clock) : transport_(transport), clock_(clock) {}
+
+    // Forgets every pending reply and every byte received (port opened, closed or aborted).
+    void reset();
+    // Bytes the link wrote; each CR ends a command line that expects `replyLines` lines.
+    void noteWritten(const QByteArray& bytes, const std::function<int(const QByteArray&)>& replyLines);
+
+    QByteArray readStandard(int n, int timeoutMs);
+    QByteArray readReply(int n, int timeoutMs, int quietMs);
+    QByteArray drain(int n, int timeoutMs, int quietMs);
+
+    int refusedCount() const { return refused_; }
+    QByteArray lastRefusedCommand() const { return lastRefused_; }
+    // Command lines whose reply has not come (yet); those whose read gave up included.
+    int outstanding() const { return int(pending_.size()); }
+
+  private:
+    struct Pending {
+        QByteArray command;
+        int linesLeft = 1;
+        bool late = false; // its read gave up; the reply may still come
+    };
+
+    // Takes one complete line (with its CR) from the input; false when there is none.
+    bool takeLine(QByteArray* line);
+    // Counts the line against the oldest pending command; true when that command is now answered.
+    bool account(const QByteArray& line);
+    // Waits for more input until the deadline; false when none came.
+    bool fill(qint64 deadlineMs, int maxWaitMs = -1);
+    bool anyOnTime() const;
+    void giveUp();
+    QByteArray quietRead(int n, qint64 deadlineMs, int quietMs);
+
+    SerialTransport& transport_;
+    Clock& clock_;
+    QByteArray input_;        // received, not yet taken
+    QByteArray commandLine_;  // written since the last CR
+    QByteArray standardLine_; // received by standard reads since the last CR
+    std::deque<Pending> pending_;
+    int refused_ = 0;
+    QByteArray lastRefused_;
+};
+
+} // namespace qv::scanner
