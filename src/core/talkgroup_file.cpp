@@ -7,9 +7,6 @@
 
 namespace qv::core {
 
-using engine::EngineError;
-using engine::Table;
-
 const std::vector<FieldLayout>& talkgroupLayout() {
     static const std::vector<FieldLayout> layout = {
         {"System", 'C', 20, 0},    {"Talkgroup", 'C', 11, 0},  {"CH_Name", 'C', 16, 0},    {"User", 'C', 20, 0},
@@ -29,33 +26,15 @@ QString proposeFileName(const QString& directory, const QString& prefix) {
     }
 }
 
-int createTable(const std::string& path, const std::vector<FieldLayout>& layout, std::string* error) {
-    Table t;
-    if (!t.CreateNew(path, 2, static_cast<int>(layout.size()))) {
-        if (error) *error = t.lastError();
-        return 1;
-    }
-    for (const auto& f : layout) t.CreateField(f.name, f.type, f.width, f.decimals);
-    if (!t.CreateExec()) {
-        if (error) *error = t.lastError();
-        return 2;
-    }
-    return 0;
-}
-
 ProbeResult probeTalkgroupFile(const std::string& path) {
     ProbeResult r;
-    Table table2;
-    table2.setPath(path);
-    table2.setReadOnly(true);
-    try {
-        table2.open();
-    } catch (const EngineError& e) {
-        r.engineError = QString::fromStdString(e.what());
+    const TableProbe probe = probeTable(path);
+    if (!probe.opened) {
+        r.engineError = engineText(probe.error);
         return r;
     }
     r.opened = true;
-    const auto& fields = table2.fields();
+    const auto& fields = probe.fields;
     if (fields.size() < 15 || fields.size() > 17) return r;
     for (size_t i = 0; i < fields.size(); ++i) {
         const char want = talkgroupLayout()[i].type;
@@ -70,16 +49,16 @@ ProbeResult probeTalkgroupFile(const std::string& path) {
 }
 
 TalkgroupDatabase::TalkgroupDatabase(SettingsStore& settings, Prompter& prompter)
-    : settings_(settings), prompter_(prompter) {}
+    : TableFile({talkgroupLayout(), kDefaultTagExpression, false, true}, prompter), settings_(settings) {}
 
 QString TalkgroupDatabase::caption() const {
-    if (!table1_.isOpen()) return kProgramTitle;
-    return QString(kProgramTitle) + " - " + QString::fromStdString(table1_.fileName());
+    if (!isOpen()) return kProgramTitle;
+    return QString(kProgramTitle) + " - " + QString::fromStdString(table().fileName());
 }
 
 void TalkgroupDatabase::writeStartupKeys() {
-    settings_.WriteString("Startup File", "Directory", QString::fromStdString(table1_.directory()));
-    settings_.WriteString("Startup File", "Table Name", QString::fromStdString(table1_.fileName()));
+    settings_.WriteString("Startup File", "Directory", QString::fromStdString(table().directory()));
+    settings_.WriteString("Startup File", "Table Name", QString::fromStdString(table().fileName()));
 }
 
 void TalkgroupDatabase::finish() {
@@ -88,20 +67,8 @@ void TalkgroupDatabase::finish() {
 }
 
 void TalkgroupDatabase::close() {
-    table1_.close();
+    table().close();
     if (onClosed) onClosed();
-}
-
-void TalkgroupDatabase::openShared() {
-    table1_.close();
-    table1_.setExclusive(false);
-    table1_.open();
-}
-
-bool TalkgroupDatabase::createDefaultTag() {
-    if (table1_.IndexTag("Default", kDefaultTagExpression, false, false)) return true;
-    prompter_.message("Index Creation failed.", Prompter::Icon::Warning);
-    return false;
 }
 
 bool TalkgroupDatabase::newFile(const QString& path) {
@@ -116,19 +83,16 @@ bool TalkgroupDatabase::newFile(const QString& path) {
         return false;
     }
     busy(true);
-    table1_.setPath(QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toStdString());
-    try {
-        table1_.setExclusive(true);
-        table1_.open();
-        createDefaultTag();
-        openShared();
-    } catch (const EngineError& e) {
-        table1_.close();
+    table().setPath(QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toStdString());
+    if (openTable(true)) {
+        buildDefaultTag(table());
+        reopen(false);
+    }
+    if (!isOpen()) {
         busy(false);
-        prompter_.message(QString::fromStdString(e.what()), Prompter::Icon::Error);
         return false;
     }
-    table1_.SetOrder(table1_.TagArea("Default"));
+    setDefaultOrder();
     finish();
     busy(false);
     return true;
@@ -146,15 +110,10 @@ bool TalkgroupDatabase::openFile(const QString& path) {
         return false;
     }
     close();
-    table1_.setPath(full);
-    table1_.setExclusive(false);
+    table().setPath(full);
+    recoverInterruptedRebuild();
     if (probe.needsUpgrade) UpgradeQVDBF();
-    try {
-        if (!table1_.isOpen()) table1_.open();
-    } catch (const EngineError& e) {
-        prompter_.message(QString::fromStdString(e.what()), Prompter::Icon::Error);
-        return false;
-    }
+    if (!isOpen() && !openTable(false)) return false;
     EnsureDefaultIndex();
     finish();
     return true;
@@ -164,128 +123,57 @@ void TalkgroupDatabase::openStartupFile() {
     const QString dir = settings_.ReadString("Startup File", "Directory", "");
     const QString name = settings_.ReadString("Startup File", "Table Name", "");
     if (name.isEmpty() || !QFileInfo::exists(dir + name)) return;
-    table1_.setDirectory(dir.toStdString());
-    table1_.setFileName(name.toStdString());
-    table1_.setExclusive(false);
-    try {
-        table1_.open();
-        const auto& fields = table1_.fields();
-        if (fields.size() < 17 || (fields.size() > 2 && fields[2].width == 10)) {
-            table1_.close();
-            UpgradeQVDBF();
-            if (!table1_.isOpen()) table1_.open();
-        }
-    } catch (const EngineError& e) {
-        table1_.close();
-        prompter_.message(QString::fromStdString(e.what()), Prompter::Icon::Error);
-        return;
+    table().setDirectory(dir.toStdString());
+    table().setFileName(name.toStdString());
+    recoverInterruptedRebuild();
+    if (!openTable(false)) return;
+    const auto& fields = table().fields();
+    if (fields.size() < 17 || (fields.size() > 2 && fields[2].width == 10)) {
+        UpgradeQVDBF();
+        if (!isOpen() && !openTable(false)) return;
     }
     EnsureDefaultIndex();
     finish();
 }
 
-void TalkgroupDatabase::EnsureDefaultIndex() {
-    if (!table1_.isOpen()) return;
-    if (int tag = table1_.TagArea("Default")) {
-        table1_.SetOrder(tag);
-        return;
-    }
-    exclusively([this] { createDefaultTag(); });
-}
-
 void TalkgroupDatabase::UpgradeQVDBF() {
-    table1_.close();
+    table().close();
     busy(true);
-    const QString dir = QString::fromStdString(table1_.directory());
-    const std::string oldPath = table1_.path();
-    const std::string tempPath = (dir + proposeFileName(dir)).toStdString();
     status("Upgrading Database...");
-    Table table2;
-    table2.setPath(tempPath);
     auto done = [&] {
         busy(false);
-        table2.close();
-        // The temporary copy has served its purpose once the old name holds the new layout.
-        Table::DeleteTable(tempPath);
         status("Database Upgraded...");
         prompter_.beep();
         status("");
     };
-    switch (createTable(tempPath, talkgroupLayout())) {
-    case 1:
+    // The deleted records go in the scratch table, so the file is whole and packed the moment it
+    // takes the old file's place.
+    const Rebuilt rebuilt = rebuildFrom(table().path(), {.tagBeforeAppend = true, .pack = true});
+    const QString why = engineText(rebuilt.why);
+    switch (rebuilt.result) {
+    case RebuildResult::CreateRefused:
         busy(false);
         prompter_.message(".DBF Create failed");
         return;
-    case 2:
+    case RebuildResult::CreateIncomplete:
         busy(false);
         status("Database Upgrade Failed");
         prompter_.message("File Upgrade failed", Prompter::Icon::Warning);
         return;
+    case RebuildResult::AppendFailed:
+        prompter_.message(".DBF Upgrade AppendFrom failed", Prompter::Icon::None, {}, why);
+        done();
+        return;
+    case RebuildResult::Failed:
+        status("Database Upgrade Failed");
+        prompter_.message("File Upgrade failed", Prompter::Icon::Warning, {}, why);
+        done();
+        return;
+    case RebuildResult::Done:
+        break;
     }
-    try {
-        table2.setExclusive(true);
-        table2.open();
-        if (!table2.IndexTag("Default", kDefaultTagExpression, false, false))
-            prompter_.message("Index Creation failed.", Prompter::Icon::Warning);
-        table2.close();
-        table2.setExclusive(false);
-        table2.open();
-        if (!table2.AppendFrom(oldPath, 2)) {
-            prompter_.message(".DBF Upgrade AppendFrom failed", Prompter::Icon::None, {},
-                              QString::fromStdString(table2.lastError()));
-            done();
-            return;
-        }
-        // The copy replaces the old file in one step: a crash leaves the old file or the new one.
-        if (!table2.CopyFile(oldPath)) {
-            status("Database Upgrade Failed");
-            prompter_.message("File Upgrade failed", Prompter::Icon::Warning, {},
-                              QString::fromStdString(table2.lastError()));
-            done();
-            return;
-        }
-        table2.close();
-        table1_.setExclusive(true);
-        table1_.open();
-        table1_.SetOrder(table1_.TagArea("Default"));
-        table1_.Pack();
-        createDefaultTag();
-        openShared();
-    } catch (const EngineError& e) {
-        prompter_.message(QString::fromStdString(e.what()), Prompter::Icon::Error);
-    }
-    if (table1_.isOpen()) finish();
+    if (openTable(false)) finish();
     done();
-}
-
-bool TalkgroupDatabase::pack() {
-    if (!table1_.isOpen()) return false;
-    bool ok = false;
-    exclusively([this, &ok] {
-        table1_.SetOrder(table1_.TagArea("Default"));
-        ok = table1_.Pack() != 0;
-    });
-    return ok;
-}
-
-void TalkgroupDatabase::exclusively(const std::function<void()>& work) {
-    busy(true);
-    try {
-        table1_.close();
-        table1_.setExclusive(true);
-        table1_.open();
-        work();
-    } catch (const EngineError& e) {
-        prompter_.message(QString::fromStdString(e.what()), Prompter::Icon::Error);
-    }
-    // Shared again whether or not the work could run, in the normal order.
-    try {
-        openShared();
-        table1_.SetOrder(table1_.TagArea("Default"));
-    } catch (const EngineError& e) {
-        prompter_.message(QString::fromStdString(e.what()), Prompter::Icon::Error);
-    }
-    busy(false);
 }
 
 } // namespace qv::core

@@ -4,6 +4,7 @@
 
 #include "core/prompter.h"
 #include "core/settings_store.h"
+#include "core/table_file.h"
 #include "engine/table.h"
 
 #include <QString>
@@ -11,22 +12,12 @@
 
 namespace qv::core {
 
-struct FieldLayout {
-    const char* name;
-    char type;
-    int width, decimals;
-};
-
 // The 17 fields of a talkgroup record in file order.
 const std::vector<FieldLayout>& talkgroupLayout();
 inline constexpr const char* kDefaultTagExpression = "UPPER(System)+UPPER(TalkgroupS)";
 
 // "QVFILE" + n + ".DBF" for the first n whose file does not exist in `directory`.
 QString proposeFileName(const QString& directory, const QString& prefix = "QVFILE");
-
-// Creates a table file with `layout`. Returns the failure message ("Create failed" style texts are
-// chosen by the caller) or empty on success; `stage` tells which step failed: 1 CreateNew, 2 CreateExec.
-int createTable(const std::string& path, const std::vector<FieldLayout>& layout, std::string* error = nullptr);
 
 struct ProbeResult {
     bool opened = false;     // the engine could open it at all
@@ -37,13 +28,9 @@ struct ProbeResult {
 // Looks at a file without changing it.
 ProbeResult probeTalkgroupFile(const std::string& path);
 
-class TalkgroupDatabase {
+class TalkgroupDatabase : public TableFile {
 public:
     TalkgroupDatabase(SettingsStore& settings, Prompter& prompter);
-
-    engine::Table& table() { return table1_; }
-    const engine::Table& table() const { return table1_; }
-    bool isOpen() const { return table1_.isOpen(); }
 
     // Steps the window adds to every successful New, Open and upgrade: menus, counts, caption.
     std::function<void()> onFinished;
@@ -58,30 +45,24 @@ public:
     void openStartupFile();
     // Converts the closed file named by the table to the 17-field layout.
     void UpgradeQVDBF();
-    void EnsureDefaultIndex();
-    // Closes, reopens exclusively, packs in the "Default" order, reopens shared.
-    bool pack();
+    void EnsureDefaultIndex() { ensureDefaultIndex(); }
     void close();
 
     QString caption() const;
 
+protected:
+    void busy(bool on) override {
+        if (onBusy) onBusy(on);
+    }
+
 private:
     void finish();
     void writeStartupKeys();
-    bool createDefaultTag();
-    void openShared();
-    // Closes, reopens exclusively for `work`, then reopens shared in the "Default" order.
-    void exclusively(const std::function<void()>& work);
-    void busy(bool on) {
-        if (onBusy) onBusy(on);
-    }
     void status(const QString& text) {
         if (onStatusText) onStatusText(text);
     }
 
     SettingsStore& settings_;
-    Prompter& prompter_;
-    engine::Table table1_;
 };
 
 } // namespace qv::core

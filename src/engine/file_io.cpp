@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,8 +114,12 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+namespace {
+constexpr const char* kReplacementSuffix = ".XXXXXX"; // mkstemp's pattern
+}
+
 AtomicReplacement::AtomicReplacement(const std::string& path) : target_(path) {
-    std::string pattern = directoryOf(path) + "." + fileNameOf(path) + ".XXXXXX";
+    std::string pattern = directoryOf(path) + "." + fileNameOf(path) + kReplacementSuffix;
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     int fd = ::mkstemp(buf.data());
@@ -145,6 +150,21 @@ void replaceFileAtomically(const std::string& path, const std::vector<uint8_t>& 
     AtomicReplacement r(path);
     r.file().writeAt(0, bytes.data(), bytes.size());
     r.commit();
+}
+
+std::vector<std::string> replacementLeftovers(const std::string& path) {
+    std::vector<std::string> found;
+    const std::string dir = directoryOf(path);
+    const std::string prefix = "." + fileNameOf(path) + ".";
+    const size_t length = prefix.size() + std::strlen(kReplacementSuffix) - 1;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return found;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() == length && name.compare(0, prefix.size(), prefix) == 0) found.push_back(dir + name);
+    }
+    ::closedir(d);
+    return found;
 }
 
 } // namespace qv::engine

@@ -61,6 +61,9 @@ private:
     bool committed_ = false;
 };
 
+// Temporaries an AtomicReplacement of `path` left behind when its process was killed.
+std::vector<std::string> replacementLeftovers(const std::string& path);
+
 std::string directoryOf(const std::string& path); // with trailing '/', or empty
 std::string fileNameOf(const std::string& path);
 

@@ -6,10 +6,6 @@
 
 namespace qv::reftables {
 
-namespace {
-constexpr const char* kScratch = "QVCLSNEW.DBF";
-} // namespace
-
 const TableLayout& classesLayout() {
     static const TableLayout layout{
         kClassesFile,   {{"Class", 'C', 20, 0}, {"Color", 'N', 2, 0}, {"Priority", 'N', 2, 0}},
@@ -50,7 +46,6 @@ bool ClassesTable::needsUpgrade() const {
 
 void ClassesTable::removeUpgradeLeftovers(const std::string& directory) {
     // Once the 3-field file is in place, a copy left by an interrupted upgrade is of no use.
-    files::removeTableFiles(directory + kScratch);
     files::removeTableFiles(directory + kClassesScratchCopy);
 }
 
@@ -63,7 +58,7 @@ bool ClassesTable::upgrade(const std::string& directory) {
     }
     table().close();
     step("copy written");
-    if (!rebuildFrom(copy, kScratch, true)) {
+    if (!rebuildFrom(copy, true)) {
         files::removeTableFiles(copy);
         return false;
     }

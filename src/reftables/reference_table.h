@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/prompter.h"
+#include "core/table_file.h"
 #include "engine/table.h"
 
 #include <functional>
@@ -12,14 +13,8 @@
 
 namespace qv::reftables {
 
-inline constexpr const char* kDefaultTag = "Default";
-
-struct FieldLayout {
-    const char* name;
-    char type;
-    int width;
-    int decimals;
-};
+using core::kDefaultTag;
+using core::FieldLayout;
 
 struct TableLayout {
     const char* fileName;
@@ -34,61 +29,43 @@ struct TableLayout {
 
 // One reference table. Owns the open engine table for the life of the program; the record rules of
 // the derived tables are attached to its events, so grids, imports and downloads all run them.
-class ReferenceTable {
+class ReferenceTable : public core::TableFile {
   public:
     ReferenceTable(const TableLayout& layout, core::Prompter& prompter);
-    virtual ~ReferenceTable() = default;
-    ReferenceTable(const ReferenceTable&) = delete;
-    ReferenceTable& operator=(const ReferenceTable&) = delete;
 
-    engine::Table& table() { return table_; }
-    const engine::Table& table() const { return table_; }
+    // The reference table's own layout (its file name and captions besides the fields).
     const TableLayout& layout() const { return layout_; }
-    bool isOpen() const { return table_.isOpen(); }
 
     // Creates, upgrades and opens the table file in `directory` as program start does. Failures go
     // to the Prompter and leave the table closed. Returns what was done, one line per step.
     std::vector<std::string> openAtStart(const std::string& directory);
 
-    // close; open exclusively; order "Default"; Pack; close; open shared. Also runs after every
-    // deletion, because deleted records keep their key in a unique tag until the table is packed.
-    virtual bool pack();
+    // Also runs after every deletion, because deleted records keep their key in a unique tag until
+    // the table is packed.
+    bool pack() override { return TableFile::pack(); }
 
     // `field` of every visible record in the table's order, without moving the current record.
     std::vector<std::string> values(std::string_view field);
-
-    // Called between the steps of an upgrade with the step's name. Tests end the process here to
-    // prove that a crash at any step leaves the data whole.
-    std::function<void(std::string_view step)> upgradeStepHook;
 
   protected:
     // Called with the file open exclusively; false leaves the file as it is and the table closed.
     virtual bool needsUpgrade() const { return false; }
     virtual bool upgrade(const std::string& /*directory*/) { return true; }
-    // Removes what an interrupted upgrade may have left beside a table that needs none.
+    // Removes what an interrupted upgrade of this table may have left beside a table that needs none.
     virtual void removeUpgradeLeftovers(const std::string& /*directory*/) {}
 
-    // Builds this layout under `scratchName` from every record of `sourcePath` and moves it over
-    // the table's file. The table file is replaced in one rename, so it always holds either the old
-    // records or all of them in the new layout.
-    bool rebuildFrom(const std::string& sourcePath, const std::string& scratchName, bool tagBeforeAppend);
+    // Builds this layout from every record of `sourcePath` and moves it over the table's file, which
+    // thus holds either the old records or all of them in the new layout.
+    bool rebuildFrom(const std::string& sourcePath, bool tagBeforeAppend);
 
-    void step(std::string_view name);
-    void note(std::string line) { report_.push_back(std::move(line)); }
-    void reportEngineError(const std::string& what);
-    bool openTable(bool exclusive);
-    bool setDefaultOrder();
+    void note(const std::string& line) override { report_.push_back(line); }
 
-    core::Prompter& prompter_;
     bool packAfterDelete_ = true;
 
   private:
     bool create();
-    bool createFile(const std::string& path);
-    void ensureDefaultOrder();
 
     TableLayout layout_;
-    engine::Table table_;
     std::vector<std::string> report_;
 };
 
@@ -98,20 +75,7 @@ bool hasCurrentRecord(const engine::Table& table);
 // an empty table does.
 void beginEdit(engine::Table& table);
 
-// Helpers for the upgrades: whole-file comparison, copies that never overwrite, durable renames.
-namespace files {
-bool sameContents(const std::string& a, const std::string& b);
-// Copies `from` to `to` only when `to` does not exist; the copy is flushed before it gets its name.
-enum class CopyResult { Copied, TargetExists, Failed };
-CopyResult copyNoReplace(const std::string& from, const std::string& to, std::string& error);
-bool flush(const std::string& path);
-bool flushDirectory(const std::string& directory);
-bool renameOver(const std::string& from, const std::string& to, std::string& error);
-std::string indexFileOf(const std::string& tablePath); // the .CDX name the engine uses
-void removeTableFiles(const std::string& tablePath);   // the table and its index file, when present
-} // namespace files
-
-// Engine messages carry file names (UTF-8) and field values (code page 1252).
-QString engineText(const std::string& what);
+namespace files = core::files;
+using core::engineText;
 
 } // namespace qv::reftables

@@ -6,10 +6,6 @@
 
 namespace qv::reftables {
 
-namespace {
-constexpr const char* kScratch = "QVSYSNEW.DBF";
-} // namespace
-
 const TableLayout& systemsLayout() {
     static const TableLayout layout{kSystemsFile,
                                     {{"System", 'C', 20, 0},
@@ -67,7 +63,6 @@ bool SystemsTable::needsUpgrade() const {
 }
 
 void SystemsTable::removeUpgradeLeftovers(const std::string& directory) {
-    files::removeTableFiles(directory + kScratch);
     engine::removeFile(directory + kSystemsBackup + ".part");
 }
 
@@ -100,7 +95,7 @@ bool SystemsTable::upgrade(const std::string& directory) {
         return false;
     }
     step("backup written");
-    if (!rebuildFrom(backup, kScratch, false)) return false;
+    if (!rebuildFrom(backup, false)) return false;
     removeUpgradeLeftovers(directory);
     return openTable(true);
 }

@@ -1,4 +1,5 @@
-// The talkgroup database file: New, Open with its probe, start-up, upgrades, the default index.
+// The talkgroup database file: New, Open with its probe, start-up, upgrades (killed at any step
+// too), the default index.
 #include "support/temp_dir.h"
 
 #include "core/scripted_prompter.h"
@@ -7,6 +8,11 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace qv::core;
 using qv::engine::Table;
@@ -148,4 +154,119 @@ TEST_F(TalkgroupFile, StartupOpensTheRememberedFileAndAddsAMissingDefaultTag) {
     EXPECT_FALSE(db.isOpen());
     EXPECT_TRUE(prompter.log.isEmpty()) << "a missing start-up file is silent";
     EXPECT_EQ(db.caption(), "Quorvane for Windows");
+}
+
+// ------------------------------------------------------------------ interrupted upgrades
+
+namespace {
+
+// A 15-field file of two talkgroups and a deleted one, which the upgrade's pack drops.
+void makeOld15(const std::string& path) {
+    auto layout = talkgroupLayout();
+    layout.resize(15);
+    ASSERT_EQ(createTable(path, layout), 0);
+    Table t;
+    t.setPath(path);
+    t.open();
+    for (const char* system : {"Metro", "Gone", "County"}) {
+        t.Append();
+        t.setString("System", system);
+        t.setString("Talkgroup", "100");
+        t.Post();
+    }
+    t.GoTo(2);
+    t.Delete();
+}
+
+std::vector<std::string> filesIn(const qv::test::TempDir& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Opens `path` in a child process that dies at the n-th step of the upgrade, as a kill would: no
+// destructor, no cleanup. True when the child got that far.
+bool openDiesAtStep(const std::string& settingsPath, const std::string& path, int n) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        SettingsStore settings{QString::fromStdString(settingsPath)};
+        ScriptedPrompter prompter;
+        TalkgroupDatabase db{settings, prompter};
+        int seen = 0;
+        db.upgradeStepHook = [&](std::string_view) {
+            if (++seen == n) _exit(42);
+        };
+        db.openFile(QString::fromStdString(path));
+        _exit(db.isOpen() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 42;
+}
+
+} // namespace
+
+TEST(TalkgroupUpgradeKill, TheNextOpenFinishesTheUpgradeAndRemovesItsOwnLeftoversOnly) {
+    qv::test::TempDir home;
+    int steps = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE("killed at step " + std::to_string(n));
+        qv::test::TempDir dir;
+        const std::string path = dir.file("OLD.DBF");
+        makeOld15(path);
+        const auto original = qv::test::readBytes(path);
+        // A user's database of the name new files get, and the temporaries of replaces killed earlier.
+        ASSERT_EQ(createTable(dir.file("QVFILE1.DBF"), talkgroupLayout()), 0);
+        qv::test::writeBytes(dir.file(".OLD.DBF.k3Xq9z"), {'x'});
+        qv::test::writeBytes(dir.file(".OLD.CDX.p0Lw2a"), {'y'});
+        if (!openDiesAtStep(home.file("child.ini"), path, n)) break;
+        ++steps;
+
+        // Under the real name: the old file untouched, or the new one with every live record.
+        const TableProbe probe = probeTable(path);
+        ASSERT_TRUE(probe.opened);
+        if (probe.fields.size() == 15) {
+            EXPECT_EQ(qv::test::readBytes(path), original);
+        } else {
+            Table t;
+            t.setPath(path);
+            t.setReadOnly(true);
+            t.open();
+            EXPECT_EQ(t.RecCount(), 2) << "packed before it took the old file's place";
+        }
+
+        SettingsStore settings{QString::fromStdString(home.file("settings.ini"))};
+        ScriptedPrompter prompter;
+        TalkgroupDatabase db{settings, prompter};
+        ASSERT_TRUE(db.openFile(QString::fromStdString(path)));
+        for (const auto& line : prompter.log)
+            EXPECT_FALSE(line.startsWith("message")) << line.toStdString();
+        Table& t = db.table();
+        EXPECT_EQ(t.fields().size(), 17u);
+        EXPECT_EQ(t.RecCount(), 2);
+        ASSERT_GT(t.IndexOrder(), 0);
+        t.First();
+        EXPECT_EQ(t.getString("System"), "County");
+        db.close();
+        EXPECT_EQ(filesIn(dir), (std::vector<std::string>{"OLD.CDX", "OLD.DBF", "QVFILE1.DBF"}));
+    }
+    EXPECT_GE(steps, 3);
+}
+
+TEST_F(TalkgroupFile, LeftoversBesideAFileInUseElsewhereAreLeftAlone) {
+    makeTable("SHARED.DBF", [](auto&) {}, {{"A"}});
+    const std::string temporary = dir.file(".SHARED.DBF.Ab12Cd");
+    qv::test::writeBytes(temporary, {'x'});
+    {
+        Table other; // another program's open, perhaps in the middle of a replace
+        other.setPath(dir.file("SHARED.DBF"));
+        other.open();
+        ASSERT_TRUE(db.openFile(path("SHARED.DBF")));
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(temporary)));
+        db.close();
+    }
+    ASSERT_TRUE(db.openFile(path("SHARED.DBF")));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(temporary)));
 }
