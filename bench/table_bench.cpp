@@ -2,6 +2,7 @@
 //
 //   table_bench [google benchmark flags]   run the benchmarks
 //   table_bench --make-table=FILE.DBF      only write the table (bench/compare.sh uses it)
+#include "engine/cdx.h"
 #include "engine/expression.h"
 #include "engine/table.h"
 #include "engine/table_index.h"
@@ -305,6 +306,24 @@ void BM_TagBuildInMemory(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_TagBuildInMemory)->Unit(benchmark::kMillisecond);
+
+// The tag's index file image written and read back in memory, without the disk.
+void BM_CdxWriteRead(benchmark::State& state) {
+    Table t;
+    openShared(t, scratch().table());
+    const uint16_t recordLength = static_cast<uint16_t>(t.recordData(2) - t.recordData(1));
+    qv::engine::TagIndex tag(kTagName, kTagExpression, false, false,
+                             qv::engine::Expression::parse(kTagExpression, t.fields()));
+    tag.build(t.recordData(1), t.RecCount(), recordLength);
+    const std::vector<qv::engine::cdx::Tag> tags{tag.toCdx()};
+    for (auto _ : state) {
+        const std::vector<uint8_t> image = qv::engine::cdx::write(tags);
+        auto back = qv::engine::cdx::read(image.data(), image.size(), [](const std::string&) { return 'C'; });
+        if (back.size() != 1 || back[0].recnos.size() != size_t(kRecords)) state.SkipWithError("lost keys");
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_CdxWriteRead)->Unit(benchmark::kMillisecond);
 
 void BM_QueryCount(benchmark::State& state) {
     Table t;

@@ -126,4 +126,11 @@ unsigned char upper1252(unsigned char c) {
     return kUpper[c];
 }
 
+std::string upperAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return out;
+}
+
 } // namespace qv::engine

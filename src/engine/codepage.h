@@ -16,4 +16,7 @@ std::string utf8ToCp1252(std::string_view text);
 // xBase UPPER over 1252: a-z and the accented lower-case letters.
 unsigned char upper1252(unsigned char c);
 
+// ASCII a-z upper-cased, other bytes kept: field and tag names, function names, pictures.
+std::string upperAscii(std::string_view s);
+
 } // namespace qv::engine

@@ -1,5 +1,7 @@
 #include "engine/dbf_header.h"
 
+#include "engine/bytes.h"
+
 #include <cstring>
 #include <ctime>
 
@@ -7,32 +9,37 @@ namespace qv::engine {
 
 namespace {
 
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-void put16(uint8_t* p, uint16_t v) {
-    p[0] = v & 0xFF;
-    p[1] = v >> 8;
-}
-void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = (v >> (8 * i)) & 0xFF;
-}
-
 [[noreturn]] void fail(const std::string& name, const std::string& fault) {
     throw EngineError(name + ": " + fault);
 }
 
-bool isVisualFoxPro(uint8_t version) { return version == 0x30 || version == 0x31 || version == 0x32; }
+bool isVisualFoxPro(uint8_t version) {
+    return version == 0x30 || version == 0x31 || version == 0x32;
+}
 
 } // namespace
 
 bool isKnownFieldType(char type) {
     switch (type) {
-    case 'C': case 'N': case 'F': case 'L': case 'D':
-    case 'I': case 'B': case 'Y': case 'T': case 'M': case 'G':
-    case '+': case '@': case 'O': case 'Q': case 'V': case 'W': case '0': case 'P':
+    case 'C':
+    case 'N':
+    case 'F':
+    case 'L':
+    case 'D':
+    case 'I':
+    case 'B':
+    case 'Y':
+    case 'T':
+    case 'M':
+    case 'G':
+    case '+':
+    case '@':
+    case 'O':
+    case 'Q':
+    case 'V':
+    case 'W':
+    case '0':
+    case 'P':
         return true;
     default:
         return false;
@@ -46,9 +53,9 @@ DbfHeader parseDbfHeader(const uint8_t* data, size_t available, uint64_t fileSiz
     h.year = data[1];
     h.month = data[2];
     h.day = data[3];
-    h.recordCount = le32(data + 4);
-    h.headerLength = le16(data + 8);
-    h.recordLength = le16(data + 10);
+    h.recordCount = get32(data + 4);
+    h.headerLength = static_cast<uint16_t>(get16(data + 8));
+    h.recordLength = static_cast<uint16_t>(get16(data + 10));
     h.tableFlags = data[28];
     h.codePage = data[29];
     if (h.headerLength < 33) fail(name, "header length " + std::to_string(h.headerLength) + " is too small");
@@ -68,9 +75,11 @@ DbfHeader parseDbfHeader(const uint8_t* data, size_t available, uint64_t fileSiz
         const uint8_t* d = data + pos;
         FieldDef f;
         size_t len = 0;
-        while (len < 11 && d[len] != 0) ++len;
+        while (len < 11 && d[len] != 0)
+            ++len;
         f.name.assign(reinterpret_cast<const char*>(d), len);
-        while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
+        while (!f.name.empty() && f.name.back() == ' ')
+            f.name.pop_back();
         f.type = static_cast<char>(d[11]);
         f.width = d[16];
         f.decimals = d[17];
@@ -80,7 +89,10 @@ DbfHeader parseDbfHeader(const uint8_t* data, size_t available, uint64_t fileSiz
         if (f.width == 0) fail(name, "field " + f.name + " has zero width");
         // Binary and date types have one width in every xBase dialect; anything else is a lie
         // that would make readers step past the field.
-        const int fixed = f.type == 'D' ? 8 : (f.type == 'I' ? 4 : (f.type == 'B' || f.type == 'Y' || f.type == 'T') ? 8 : 0);
+        const int fixed = f.type == 'D' ? 8
+                                        : (f.type == 'I'                                       ? 4
+                                           : (f.type == 'B' || f.type == 'Y' || f.type == 'T') ? 8
+                                                                                               : 0);
         if (fixed && f.width != fixed && !(f.type == 'T' && f.width == 14))
             fail(name, "field " + f.name + " of type " + std::string(1, f.type) + " has width " +
                            std::to_string(f.width));

@@ -11,7 +11,7 @@
 namespace qv::engine {
 
 class ExpressionError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -22,7 +22,7 @@ class ExpressionNode; // private to expression.cpp
 // Evaluation writes into buffers the expression owns (it never allocates), so one Expression must
 // not be evaluated by two threads at once.
 class Expression {
-public:
+  public:
     // Throws ExpressionError when the text does not parse or names an unknown field or function.
     // The text is Windows-1252 like the records (literals are compared bytewise with field bytes).
     static std::unique_ptr<Expression> parse(std::string_view text, const FieldList& fields);
@@ -36,14 +36,14 @@ public:
 
     // Index keys. Character keys are blank-padded to keyLength(); numeric and date keys are the
     // 8-byte order-preserving form of a double (dates as Julian day numbers); logical keys are 'T'/'F'.
-    char keyType() const;          // 'C', 'N', 'D' or 'L'
+    char keyType() const; // 'C', 'N', 'D' or 'L'
     uint16_t keyLength() const;
     void key(const uint8_t* record, uint8_t* out) const;
 
     // The value rendered as text (character as is, numbers plainly, dates MM/DD/YYYY, logicals T/F).
     std::string evaluateText(const uint8_t* record) const;
 
-private:
+  private:
     Expression() = default;
     std::string text_;
     std::unique_ptr<ExpressionNode> root_;
@@ -53,6 +53,9 @@ private:
 // The order-preserving 8-byte key form of a double, as FoxPro index files store numbers and dates.
 void encodeNumericKey(double value, uint8_t out[8]);
 double decodeNumericKey(const uint8_t in[8]);
+
+// Whether a date exists in the calendar years 1 to 9999.
+bool validCalendarDate(int year, int month, int day);
 
 // Julian day number of a calendar date (0 for an empty or invalid date), and back.
 long julianDay(int year, int month, int day);

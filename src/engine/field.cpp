@@ -13,6 +13,14 @@ static bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool validName(std::string_view name) {
+    auto letter = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (name.empty() || name.size() > 10 || !letter(name[0])) return false;
+    for (unsigned char c : name)
+        if (!letter(c) && !(c >= '0' && c <= '9') && c != '_') return false;
+    return true;
+}
+
 int findField(const FieldList& fields, std::string_view name) {
     for (size_t i = 0; i < fields.size(); ++i)
         if (equalsIgnoreCase(fields[i].name, name)) return static_cast<int>(i);

@@ -24,6 +24,9 @@ struct FieldDef {
 
 using FieldList = std::vector<FieldDef>;
 
+// A field or tag name we write: a letter, then letters, digits or underscores, 10 at most.
+bool validName(std::string_view name);
+
 // Case-insensitive (ASCII) lookup; -1 when absent.
 int findField(const FieldList& fields, std::string_view name);
 

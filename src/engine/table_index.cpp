@@ -133,8 +133,10 @@ long TagIndex::lowerBound(const uint8_t* key, uint32_t recno) const {
     while (lo < hi) {
         long mid = (lo + hi) / 2;
         int c = std::memcmp(keyAt(mid), key, keyLength_);
-        if (c < 0 || (c == 0 && recnoAt(mid) < recno)) lo = mid + 1;
-        else hi = mid;
+        if (c < 0 || (c == 0 && recnoAt(mid) < recno))
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     return lo;
 }

@@ -10,6 +10,9 @@
 
 namespace qv::engine {
 
+// The longest key a tag may have, as FoxPro allows.
+inline constexpr size_t kMaxKeyLength = 240;
+
 class TagIndex {
 public:
     TagIndex(std::string name, std::string expressionText, bool unique, bool descending,

@@ -1,7 +1,9 @@
 #include "engine/value_text.h"
 
+#include "engine/bytes.h"
 #include "engine/expression.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,8 +15,10 @@ namespace {
 
 std::string_view trimmed(const uint8_t* p, size_t width) {
     std::string_view s(reinterpret_cast<const char*>(p), width);
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\0')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\0'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -35,28 +39,21 @@ size_t paddedLength(const uint8_t* p, size_t width) {
 }
 
 std::string_view trimText(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
     return s;
 }
 
 int32_t le32s(const uint8_t* p) {
-    uint32_t v = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-    return static_cast<int32_t>(v);
+    return static_cast<int32_t>(get32(p));
 }
 int64_t le64s(const uint8_t* p) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-    return static_cast<int64_t>(v);
+    return static_cast<int64_t>(get64(p));
 }
 double le64d(const uint8_t* p) {
-    uint64_t v = static_cast<uint64_t>(le64s(p));
-    double d;
-    std::memcpy(&d, &v, 8);
-    return d;
-}
-void putLe(uint8_t* p, uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) p[i] = (v >> (8 * i)) & 0xFF;
+    return std::bit_cast<double>(get64(p));
 }
 
 bool parseNumber(std::string_view s, double& out) {
@@ -80,13 +77,6 @@ std::string format(const char* fmt, auto... args) {
 
 } // namespace
 
-bool validCalendarDate(int y, int m, int d) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
-}
-
 bool numericTextValid(const uint8_t* p, size_t width) {
     std::string_view s = trimmed(p, width);
     if (s.empty()) return true;
@@ -95,9 +85,12 @@ bool numericTextValid(const uint8_t* p, size_t width) {
     bool digits = false, dot = false;
     for (; i < s.size(); ++i) {
         char c = s[i];
-        if (c >= '0' && c <= '9') digits = true;
-        else if (c == '.' && !dot) dot = true;
-        else return false;
+        if (c >= '0' && c <= '9')
+            digits = true;
+        else if (c == '.' && !dot)
+            dot = true;
+        else
+            return false;
     }
     return digits;
 }
@@ -150,9 +143,15 @@ void appendValueText(std::string& out, const FieldDef& f, const uint8_t* rec) {
         return;
     case 'L':
         switch (*p) {
-        case 'T': case 't': case 'Y': case 'y':
+        case 'T':
+        case 't':
+        case 'Y':
+        case 'y':
             return append("T");
-        case 'F': case 'f': case 'N': case 'n':
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n':
             return append("F");
         default:
             return;
@@ -257,17 +256,17 @@ void setValueNumber(const FieldDef& f, uint8_t* p, double v) {
     case 'I':
     case '+':
         if (f.width != 4 || v < -2147483648.0 || v > 2147483647.0) refuse(f, format("%g", v), "does not fit");
-        putLe(p, static_cast<uint32_t>(static_cast<int32_t>(std::llround(v))), 4);
+        put32(p, static_cast<uint32_t>(static_cast<int32_t>(std::llround(v))));
         return;
     case 'B':
     case 'O': {
         uint64_t bits;
         std::memcpy(&bits, &v, 8);
-        putLe(p, bits, 8);
+        put64(p, bits);
         return;
     }
     case 'Y':
-        putLe(p, static_cast<uint64_t>(std::llround(v * 10000.0)), 8);
+        put64(p, static_cast<uint64_t>(std::llround(v * 10000.0)));
         return;
     case 'L':
         *p = v != 0 ? 'T' : 'F';
@@ -305,14 +304,16 @@ void setValueText(const FieldDef& f, uint8_t* p, std::string_view text) {
     }
     case 'L': {
         std::string_view t = trimText(text);
-        if (t.empty()) *p = ' ';
+        if (t.empty())
+            *p = ' ';
         else if (t == "T" || t == "t" || t == "Y" || t == "y" || t == "True" || t == "TRUE" || t == "true" ||
                  t == ".T." || t == "1")
             *p = 'T';
-        else if (t == "F" || t == "f" || t == "N" || t == "n" || t == "False" || t == "FALSE" || t == "false" ||
-                 t == ".F." || t == "0")
+        else if (t == "F" || t == "f" || t == "N" || t == "n" || t == "False" || t == "FALSE" ||
+                 t == "false" || t == ".F." || t == "0")
             *p = 'F';
-        else refuse(f, text, "is not a logical value");
+        else
+            refuse(f, text, "is not a logical value");
         return;
     }
     case 'D': {
@@ -344,8 +345,10 @@ void setValueText(const FieldDef& f, uint8_t* p, std::string_view text) {
     case 'O':
     case 'Y': {
         if (trimText(text).empty()) {
-            if (f.type == 'N' || f.type == 'F') std::memset(p, ' ', f.width);
-            else std::memset(p, 0, f.width);
+            if (f.type == 'N' || f.type == 'F')
+                std::memset(p, ' ', f.width);
+            else
+                std::memset(p, 0, f.width);
             return;
         }
         double v = 0;

@@ -32,6 +32,5 @@ std::string delimitedText(const FieldDef& f, const uint8_t* record);
 
 bool numericTextValid(const uint8_t* p, size_t width);
 bool dateTextValid(const uint8_t* p);
-bool validCalendarDate(int year, int month, int day);
 
 } // namespace qv::engine

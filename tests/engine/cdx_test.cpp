@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -365,28 +364,6 @@ TEST(Cdx, WriteRejectsBadTags) {
     EXPECT_THROW(cdx::write({good(), good()}), EngineError); // duplicate names
 }
 
-TEST(Cdx, WritesHundredThousandKeysQuickly) {
-    std::vector<cdx::Tag> tags = bigTag(100000, 31, 2);
-    using Clock = std::chrono::steady_clock;
-    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    double writeMs = 1e9, readMs = 1e9; // best of three: the machine may be busy
-    Bytes img;
-    std::vector<cdx::Tag> got;
-    for (int run = 0; run < 3; ++run) {
-        auto start = Clock::now();
-        img = cdx::write(tags);
-        auto mid = Clock::now();
-        got = readBack(img, tags);
-        writeMs = std::min(writeMs, ms(mid - start));
-        readMs = std::min(readMs, ms(Clock::now() - mid));
-    }
-    std::printf("100,000 keys of 31 bytes: %zu bytes, %d levels, write %.2f ms, read %.2f ms\n", img.size(),
-                treeDepth(img, 1536), writeMs, readMs);
-    EXPECT_LT(writeMs, 250.0); // a few ms in a release build; generous for sanitizer builds
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].recnos, tags[0].recnos);
-}
-
 // ------------------------------------------------------------------------------------------------
 // Hostile input
 
@@ -409,19 +386,30 @@ TEST(CdxHostile, EveryTruncationThrows) {
     EXPECT_THROW(cdx::read(nullptr, 0, anyC), EngineError);
 }
 
-TEST(CdxHostile, CorruptedBytesThrowOrRead) {
+// A damaged image either is refused or reads as tags the engine can use: whole keys, one record
+// number per key, and names a tag directory can hold.
+TEST(CdxHostile, CorruptedBytesAreRefusedOrReadAsUsableTags) {
     Bytes img = sampleImage();
     std::mt19937 rng(42);
+    int refused = 0;
     for (int i = 0; i < 4000; ++i) {
         Bytes bad = img;
         int flips = 1 + static_cast<int>(rng() % 4);
         for (int f = 0; f < flips; ++f)
             bad[rng() % bad.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
         try {
-            cdx::read(bad.data(), bad.size(), anyC);
+            for (const cdx::Tag& tag : cdx::read(bad.data(), bad.size(), anyC)) {
+                ASSERT_GE(tag.keyLength, 1u);
+                ASSERT_LE(tag.keyLength, 240u);
+                ASSERT_EQ(tag.keys.size(), tag.recnos.size() * tag.keyLength);
+                ASSERT_FALSE(tag.name.empty());
+                ASSERT_LE(tag.name.size(), 10u);
+            }
         } catch (const EngineError&) {
+            ++refused;
         }
     }
+    EXPECT_GT(refused, 400) << "damage to pointers and layouts must be noticed";
 }
 
 TEST(CdxHostile, CyclicAndStrayPointersAreRejected) {

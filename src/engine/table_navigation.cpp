@@ -1,0 +1,277 @@
+// Moving through a table in its order under its filter: Query, counts, First/Next/..., Locate.
+#include "engine/table.h"
+
+#include "engine/codepage.h"
+#include "engine/table_index.h"
+#include "engine/value_text.h"
+
+#include <algorithm>
+#include <array>
+
+namespace qv::engine {
+
+// ------------------------------------------------------------------ filter, counts, search
+
+bool Table::isVisible(long recno) const {
+    const uint8_t* rec = recordData(recno);
+    if (!rec) return false;
+    if (hideDeleted_ && rec[0] == '*') return false;
+    return !filter_ || filter_->test(rec);
+}
+
+bool Table::Query(const std::string& expression) {
+    lastError_.clear();
+    std::string_view text = expression;
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    if (text.empty()) {
+        filter_.reset();
+        filterText_.clear();
+    } else {
+        try {
+            auto e = Expression::parse(text, header_.fields);
+            if (e->type() != ValueType::Logical) throw ExpressionError("not a logical expression");
+            filter_ = std::move(e);
+            filterText_ = std::string(text);
+        } catch (const ExpressionError&) {
+            lastError_ = "Invalid Query Expression";
+            return false;
+        }
+    }
+    touch();
+    if (isOpen()) First();
+    return true;
+}
+
+void Table::SetDeleted(bool hideDeleted) {
+    hideDeleted_ = hideDeleted;
+    touch();
+}
+
+long Table::positionCount() const {
+    if (order_ > 0 && order_ <= static_cast<int>(tags_.size())) return tags_[size_t(order_ - 1)]->size();
+    return recordCount_;
+}
+
+long Table::recnoAt(TagIndex* tag, long position) const {
+    if (!tag) return position + 1;
+    return tag->recnoAt(tag->descending() ? tag->size() - 1 - position : position);
+}
+
+long Table::QueryRecCount() {
+    if (!isOpen()) return 0;
+    if (visibleCountValid_) return visibleCount_;
+    TagIndex* tag = currentTag();
+    long n = 0;
+    if (tag && tag->unique()) {
+        for (long i = 0; i < tag->size(); ++i)
+            n += isVisible(tag->recnoAt(i));
+    } else if (!filter_ && !hideDeleted_) {
+        n = recordCount_;
+    } else {
+        const size_t recLen = header_.recordLength;
+        const uint8_t* rec = data_.data();
+        for (long r = 0; r < recordCount_; ++r, rec += recLen) {
+            if (hideDeleted_ && rec[0] == '*') continue;
+            if (!filter_ || filter_->test(rec)) ++n;
+        }
+    }
+    visibleCount_ = n;
+    visibleCountValid_ = true;
+    return n;
+}
+
+std::vector<uint32_t> Table::visibleRecords() {
+    std::vector<uint32_t> out;
+    if (!isOpen()) return out;
+    TagIndex* tag = currentTag();
+    const long n = positionCount();
+    out.reserve(static_cast<size_t>(visibleCountValid_ ? visibleCount_ : n));
+    for (long i = 0; i < n; ++i) {
+        long r = recnoAt(tag, i);
+        if (isVisible(r)) out.push_back(static_cast<uint32_t>(r));
+    }
+    visibleCount_ = static_cast<long>(out.size());
+    visibleCountValid_ = true;
+    return out;
+}
+
+// Where the current record sits in the order: the logical position to step forward from and the
+// one to step back from. A record that is not in a unique tag sits between two entries.
+long Table::positionOf(TagIndex* tag, long recno) {
+    if (!tag) return recno - 1;
+    std::array<uint8_t, kMaxKeyLength> key{};
+    tag->expression().key(recordData(recno), key.data());
+    long lb = tag->lowerBound(key.data(), static_cast<uint32_t>(recno));
+    return lb;
+}
+
+void Table::moveFrom(long position, int step) {
+    TagIndex* tag = currentTag();
+    const long n = positionCount();
+    for (long i = position; i >= 0 && i < n; i += step) {
+        long r = recnoAt(tag, i);
+        if (isVisible(r)) {
+            recno_ = r;
+            bof_ = eof_ = false;
+            return;
+        }
+    }
+    if (step > 0)
+        eof_ = true;
+    else
+        bof_ = true;
+}
+
+void Table::First() {
+    if (!isOpen()) return;
+    // A refused post keeps the record in edit mode; moving on would carry its buffer away.
+    if (state_ != State::Browse && !Post()) return;
+    recno_ = 0;
+    moveFrom(0, +1);
+    if (recno_ == 0)
+        bof_ = eof_ = true;
+    else
+        bof_ = true;
+}
+
+void Table::Last() {
+    if (!isOpen()) return;
+    // A refused post keeps the record in edit mode; moving on would carry its buffer away.
+    if (state_ != State::Browse && !Post()) return;
+    recno_ = 0;
+    ensureTagsLoaded();
+    moveFrom(positionCount() - 1, -1);
+    if (recno_ == 0)
+        bof_ = eof_ = true;
+    else
+        eof_ = true;
+}
+
+void Table::Next() {
+    if (!isOpen()) return;
+    // A refused post keeps the record in edit mode; moving on would carry its buffer away.
+    if (state_ != State::Browse && !Post()) return;
+    if (recno_ == 0) {
+        First();
+        return;
+    }
+    TagIndex* tag = currentTag();
+    long start;
+    if (!tag) {
+        start = recno_;
+    } else {
+        long lb = positionOf(tag, recno_);
+        bool exact = lb < tag->size() && tag->recnoAt(lb) == static_cast<uint32_t>(recno_);
+        start = tag->descending() ? tag->size() - lb : (exact ? lb + 1 : lb);
+    }
+    long before = recno_;
+    moveFrom(start, +1);
+    if (eof_)
+        recno_ = before;
+    else
+        bof_ = false;
+}
+
+void Table::Prior() {
+    if (!isOpen()) return;
+    // A refused post keeps the record in edit mode; moving on would carry its buffer away.
+    if (state_ != State::Browse && !Post()) return;
+    if (recno_ == 0) {
+        Last();
+        return;
+    }
+    TagIndex* tag = currentTag();
+    long start;
+    if (!tag) {
+        start = recno_ - 2;
+    } else {
+        long lb = positionOf(tag, recno_);
+        bool exact = lb < tag->size() && tag->recnoAt(lb) == static_cast<uint32_t>(recno_);
+        start = tag->descending() ? tag->size() - 1 - lb + (exact ? -1 : 0) : lb - 1;
+    }
+    long before = recno_;
+    moveFrom(start, -1);
+    if (bof_)
+        recno_ = before;
+    else
+        eof_ = false;
+}
+
+bool Table::GoTo(long recno) {
+    if (!isOpen() || recno < 1 || recno > recordCount_) return false;
+    // A refused post keeps the record in edit mode; moving on would carry its buffer away.
+    if (state_ != State::Browse && !Post()) return false;
+    recno_ = recno;
+    bof_ = eof_ = false;
+    return true;
+}
+
+long Table::Locate(const std::string& expression, bool continueFromCurrent) {
+    lastError_.clear();
+    if (!isOpen()) return 0;
+    std::unique_ptr<Expression> e;
+    try {
+        e = Expression::parse(expression, header_.fields);
+        if (e->type() != ValueType::Logical) throw ExpressionError("not a logical expression");
+    } catch (const ExpressionError&) {
+        lastError_ = "Invalid Query Expression";
+        return -1;
+    }
+    // A refused post keeps the record in edit mode; moving on would carry its buffer away.
+    if (state_ != State::Browse && !Post()) return 0;
+    TagIndex* tag = currentTag();
+    long start = 0;
+    if (continueFromCurrent && recno_ > 0) {
+        if (!tag) {
+            start = recno_;
+        } else {
+            long lb = positionOf(tag, recno_);
+            bool exact = lb < tag->size() && tag->recnoAt(lb) == static_cast<uint32_t>(recno_);
+            start = tag->descending() ? tag->size() - lb : (exact ? lb + 1 : lb);
+        }
+    }
+    const long n = positionCount();
+    for (long i = start; i < n; ++i) {
+        long r = recnoAt(tag, i);
+        if (isVisible(r) && e->test(recordData(r))) {
+            recno_ = r;
+            bof_ = eof_ = false;
+            return r;
+        }
+    }
+    return 0;
+}
+
+bool Table::LocateField(std::string_view field, std::string_view value) {
+    if (!isOpen()) return false;
+    const int idx = fieldOrThrow(field);
+    auto same = [](std::string_view a, std::string_view b) {
+        while (!a.empty() && a.back() == ' ')
+            a.remove_suffix(1);
+        while (!b.empty() && b.back() == ' ')
+            b.remove_suffix(1);
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (upper1252(static_cast<unsigned char>(a[i])) != upper1252(static_cast<unsigned char>(b[i])))
+                return false;
+        return true;
+    };
+    // A refused post keeps the record in edit mode; moving on would carry its buffer away.
+    if (state_ != State::Browse && !Post()) return false;
+    TagIndex* tag = currentTag();
+    const long n = positionCount();
+    for (long i = 0; i < n; ++i) {
+        long r = recnoAt(tag, i);
+        if (isVisible(r) && same(fieldText(idx, recordData(r)), value)) {
+            recno_ = r;
+            bof_ = eof_ = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace qv::engine
