@@ -48,6 +48,7 @@ bool CustomSort::hasSavedDefault() const {
 void CustomSort::save(const QStringList& entries) {
     fields = entries;
     expression = buildCustomSortExpression(entries);
+    const SettingsBatch batch(settings_);
     settings_.WriteString("Custom Index", "Default", expression);
     settings_.WriteInteger("Custom Index", "Field Count", int(entries.size()));
     for (int i = 0; i < entries.size(); ++i)

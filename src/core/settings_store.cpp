@@ -128,6 +128,7 @@ QRect SettingsStore::ReadWindowPlacement(const QString& section, const QRect& de
 }
 
 void SettingsStore::WriteWindowPlacement(const QString& section, const QRect& placement) {
+    const SettingsBatch batch(*this);
     WriteInteger(section, QStringLiteral("Window Height"), placement.height());
     WriteInteger(section, QStringLiteral("Window Width"), placement.width());
     WriteInteger(section, QStringLiteral("Window Top"), placement.top());
@@ -135,6 +136,15 @@ void SettingsStore::WriteWindowPlacement(const QString& section, const QRect& pl
 }
 
 void SettingsStore::checkWrite() {
+    if (batchDepth_ > 0) {
+        unflushed_ = true;
+        return;
+    }
+    flush();
+}
+
+void SettingsStore::flush() {
+    unflushed_ = false;
     settings_.sync();
     // QSettings keeps an error status once set, so after the first failure there is nothing new to learn.
     if (writeFailed_) return;

@@ -11,7 +11,9 @@ namespace qv::core {
 
 // The program's persistent key/value store: one INI file, one level of sections below the root, every
 // value kept as text. Each write reaches the disk before the call returns, so nothing is lost when the
-// program is killed and other tools see the change at once.
+// program is killed and other tools see the change at once. An operation that writes many keys (the
+// grid and window keys at exit, a dialog's options) holds a SettingsBatch: its writes reach the disk
+// together, in one rewrite of the file, when the batch ends.
 //
 // Section and key names are free text. QSettings gives "/" and "\" a meaning of their own, so those
 // (and the escape character "%") are escaped before QSettings sees a name; QSettings then escapes
@@ -59,13 +61,32 @@ class SettingsStore {
     void WriteWindowPlacement(const QString& section, const QRect& placement);
 
   private:
+    friend class SettingsBatch;
     void checkWrite();
+    void flush();
     QString describeWriteFailure() const;
 
     QString path_;
     QSettings settings_;
     WriteFailureHandler failureHandler_;
     bool writeFailed_ = false;
+    int batchDepth_ = 0;
+    bool unflushed_ = false;
+};
+
+// Holds back the store's flushes while it lives and flushes once at its end. Batches nest: only the
+// outermost one flushes. Keep one for a single operation only, so the writes stay durable.
+class SettingsBatch {
+  public:
+    explicit SettingsBatch(SettingsStore& store) : store_(store) { ++store_.batchDepth_; }
+    ~SettingsBatch() {
+        if (--store_.batchDepth_ == 0 && store_.unflushed_) store_.flush();
+    }
+    SettingsBatch(const SettingsBatch&) = delete;
+    SettingsBatch& operator=(const SettingsBatch&) = delete;
+
+  private:
+    SettingsStore& store_;
 };
 
 } // namespace qv::core

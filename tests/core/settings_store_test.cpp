@@ -116,9 +116,12 @@ TEST_F(SettingsStoreTest, AwkwardNamesRoundTripThroughTheDiskWithoutColliding) {
     SettingsStore store(path());
     FailureLog failures;
     store.setWriteFailureHandler(failures.handler());
-    for (const QString& section : names)
-        for (const QString& key : names)
-            store.WriteString(section, key, valueFor(section, key));
+    {
+        const SettingsBatch batch(store); // 961 keys: one rewrite of the file, not one per key
+        for (const QString& section : names)
+            for (const QString& key : names)
+                store.WriteString(section, key, valueFor(section, key));
+    }
     EXPECT_TRUE(failures.messages.empty());
 
     const auto reopened = reopenFromDisk(store);
@@ -126,6 +129,29 @@ TEST_F(SettingsStoreTest, AwkwardNamesRoundTripThroughTheDiskWithoutColliding) {
         for (const QString& key : names)
             EXPECT_EQ(reopened->ReadString(section, key, QStringLiteral("missing")), valueFor(section, key))
                 << "section \"" << section.toStdString() << "\" key \"" << key.toStdString() << "\"";
+}
+
+TEST_F(SettingsStoreTest, BatchedWritesReachTheDiskTogetherWhenTheOutermostBatchEnds) {
+    SettingsStore store(path());
+    const QString section = QStringLiteral("DBGridWidth");
+    store.WriteString(QStringLiteral("View"), QStringLiteral("Table View"), QStringLiteral("1"));
+    EXPECT_EQ(reopenFromDisk(store)->ReadString(QStringLiteral("View"), QStringLiteral("Table View"), {}),
+              QStringLiteral("1"))
+        << "a write outside a batch is on disk at once";
+    {
+        const SettingsBatch outer(store);
+        {
+            const SettingsBatch inner(store);
+            for (int i = 0; i < 40; ++i)
+                store.WriteInteger(section, QString::number(i), 100 + i);
+        }
+        EXPECT_EQ(reopenFromDisk(store)->ReadInteger(section, QStringLiteral("0"), -1), -1)
+            << "an inner batch leaves the flush to the outer one";
+        EXPECT_EQ(store.ReadInteger(section, QStringLiteral("39"), -1), 139) << "readable before the flush";
+    }
+    const auto reopened = reopenFromDisk(store);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(reopened->ReadInteger(section, QString::number(i), -1), 100 + i);
 }
 
 TEST_F(SettingsStoreTest, ValuesRoundTripThroughTheDiskAsText) {

@@ -1078,6 +1078,7 @@ void TMainForm::restoreGrid() {
 }
 
 void TMainForm::saveSettings() {
+    const core::SettingsBatch batch(settings_); // one rewrite of the settings file for all of them
     settings_.WriteBool("View", "Table View", tableView_);
     settings_.WriteWindowPlacement("View", QRect(pos(), size()));
     settings_.WriteString("Startup", "Directory", QDir::currentPath() + "/");
