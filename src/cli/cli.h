@@ -19,11 +19,21 @@ bool takeFlag(Args& args, const std::string& name);
 bool takeOption(Args& args, const std::string& name, std::string& value);
 void expectPositional(const Args& args, size_t count, const char* usage);
 
+// Every command that creates a file calls this first: an existing file is replaced only when the
+// command was given --force, so a script never overwrites data by mistake.
+void refuseExisting(const std::string& path, bool force);
+
+// A value read as UTF-8, in the table's code page (Windows-1252). Text holding a character that code
+// page has not is refused with the line and field named, since the table would store "?" instead.
+// Bytes that are not UTF-8 at all are taken as Windows-1252 bytes as they are.
+std::string tableText(const std::string& utf8, const std::string& field, long line);
+
 // Each command file registers its commands with a static CommandRegistration, so adding a
-// command never touches main.cpp.
+// command never touches main.cpp. `usage` is the one-line synopsis of the command list; `help`, when
+// given, is what "quorvane-cli CMD --help" prints below the synopsis (options, input, exit codes).
 using CommandFunction = int (*)(Args);
 struct CommandRegistration {
-    CommandRegistration(const char* name, CommandFunction run, const char* usage);
+    CommandRegistration(const char* name, CommandFunction run, const char* usage, const char* help = nullptr);
 };
 
 } // namespace qv::cli

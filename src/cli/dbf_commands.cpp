@@ -68,10 +68,12 @@ private:
 namespace {
 
 int dbfCreate(Args args) {
-    const char* use = "quorvane-cli dbf-create FILE --fields NAME:TYPE:WIDTH[:DEC],...";
+    const char* use = "quorvane-cli dbf-create FILE --fields NAME:TYPE:WIDTH[:DEC],... [--force]";
     std::string spec;
+    const bool force = takeFlag(args, "--force");
     if (!takeOption(args, "--fields", spec)) throw UsageError{std::string("usage: ") + use};
     expectPositional(args, 1, use);
+    refuseExisting(args[0], force);
     Table t;
     auto defs = split(spec, ',');
     if (defs.empty()) throw UsageError{"no fields given"};
@@ -112,7 +114,8 @@ int dbfAppend(Args args) {
         std::vector<uint8_t> rec(recordLength, ' ');
         for (size_t i = 0; i < values.size(); ++i) {
             try {
-                engine::setValueText(fields[i], rec.data() + fields[i].offset, engine::utf8ToCp1252(values[i]));
+                engine::setValueText(fields[i], rec.data() + fields[i].offset,
+                                     tableText(values[i], engine::cp1252ToUtf8(fields[i].name), number));
             } catch (const EngineError& e) {
                 throw UsageError{"line " + std::to_string(number) + ": " + engine::cp1252ToUtf8(e.what())};
             }
@@ -231,14 +234,28 @@ int dbfQuery(Args args) {
 }
 
 const CommandRegistration registrations[] = {
-    {"dbf-create", dbfCreate, "dbf-create FILE --fields NAME:TYPE:WIDTH[:DEC],..."},
-    {"dbf-append", dbfAppend, "dbf-append FILE                      (tab-separated records on stdin)"},
-    {"dbf-index", dbfIndex, "dbf-index FILE TAG EXPR [--unique] [--descending]"},
-    {"dbf-delete", dbfDelete, "dbf-delete FILE RECNO"},
-    {"dbf-pack", dbfPack, "dbf-pack FILE"},
-    {"dbf-info", dbfInfo, "dbf-info FILE"},
+    {"dbf-create", dbfCreate, "dbf-create FILE --fields NAME:TYPE:WIDTH[:DEC],... [--force]",
+     "Creates an empty FoxPro-kind table. TYPE is C (text), N (number), F (float), D (date) or\n"
+     "L (logical); D and L need no width. An existing FILE is refused (exit 2) unless\n"
+     "--force is given, which replaces it and drops its old index file."},
+    {"dbf-append", dbfAppend, "dbf-append FILE                      (tab-separated records on stdin)",
+     "Appends one record per line of standard input: tab-separated UTF-8 values in field order;\n"
+     "missing trailing values stay blank. Every line is checked first: a value that does not fit\n"
+     "its field, or text the table cannot hold (outside Windows-1252), is refused with its line\n"
+     "and field and nothing is appended (exit 2)."},
+    {"dbf-index", dbfIndex, "dbf-index FILE TAG EXPR [--unique] [--descending]",
+     "Builds (or rebuilds) the index tag TAG on the xBase key expression EXPR in the table's .CDX file.\n"
+     "Needs the table to itself."},
+    {"dbf-delete", dbfDelete, "dbf-delete FILE RECNO",
+     "Marks record RECNO (1-based, in file order) as deleted; dbf-pack removes it for good."},
+    {"dbf-pack", dbfPack, "dbf-pack FILE", "Removes the deleted records and rebuilds every index tag."},
+    {"dbf-info", dbfInfo, "dbf-info FILE",
+     "Prints the table's version byte, record count, fields (name, type, width, decimals) and tags."},
     {"dbf-query", dbfQuery,
-     "dbf-query FILE [--order TAG] [--filter EXPR] [--with-deleted] [--count] [--fields A,B,...]"},
+     "dbf-query FILE [--order TAG] [--filter EXPR] [--with-deleted] [--count] [--fields A,B,...]",
+     "Prints the records, one per line, tab-separated UTF-8 values: in the order of TAG, only those\n"
+     "the xBase expression EXPR selects, deleted records only with --with-deleted, only the named\n"
+     "fields with --fields. --count prints the number of records instead."},
 };
 
 } // namespace

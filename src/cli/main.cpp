@@ -49,6 +49,7 @@ namespace {
 struct Command {
     qv::cli::CommandFunction run;
     std::string usage;
+    std::string help;
 };
 
 std::map<std::string, Command>& registry() {
@@ -59,12 +60,26 @@ std::map<std::string, Command>& registry() {
 void usage(FILE* out) {
     std::fputs("usage: quorvane-cli COMMAND [ARGS]\n", out);
     for (const auto& [name, command] : registry()) std::fprintf(out, "  %s\n", command.usage.c_str());
+    std::fputs(
+        "\"quorvane-cli COMMAND --help\" tells more about one command.\n"
+        "Exit status: 0 the job was done; 1 it could not be done (a table or the scanner failed it);\n"
+        "2 bad input (arguments, an unreadable file, text the table cannot hold, a file that exists).\n",
+        out);
+}
+
+// "quorvane-cli CMD --help": the synopsis and what the command says about itself, on standard output.
+bool asksForHelp(int argc, char** argv) {
+    if (argc == 3 && !std::strcmp(argv[2], "-h")) return true;
+    for (int i = 2; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--help")) return true;
+    return false;
 }
 
 } // namespace
 
-qv::cli::CommandRegistration::CommandRegistration(const char* name, CommandFunction run, const char* usage) {
-    registry()[name] = {run, usage};
+qv::cli::CommandRegistration::CommandRegistration(const char* name, CommandFunction run, const char* usage,
+                                                  const char* help) {
+    registry()[name] = {run, usage, help ? help : ""};
 }
 
 int main(int argc, char** argv) {
@@ -77,6 +92,11 @@ int main(int argc, char** argv) {
     if (it == registry().end()) {
         std::fprintf(stderr, "quorvane-cli: unknown command %s\n", argv[1]);
         return 2;
+    }
+    if (asksForHelp(argc, argv)) {
+        std::printf("usage: quorvane-cli %s\n", it->second.usage.c_str());
+        if (!it->second.help.empty()) std::printf("\n%s\n", it->second.help.c_str());
+        return 0;
     }
     try {
         return it->second.run(Args(argv + 2, argv + argc));

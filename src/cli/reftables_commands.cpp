@@ -31,7 +31,10 @@ int refInit(Args args) {
 
 const CommandRegistration registrations[] = {
     {"ref-init", refInit,
-     "ref-init DIR                         (systems, frequencies, users, classes tables)"},
+     "ref-init DIR                         (systems, frequencies, users, classes tables)",
+     "Creates the reference tables QVSYSTMS.DBF, QVFREQS.DBF, QVUSERS.DBF and QVCLSSES.DBF in DIR\n"
+     "when missing, upgrades older layouts and opens each as program start does, printing every\n"
+     "step. Existing tables are kept. Exit 1 when a table could not be opened."},
 };
 
 } // namespace

@@ -25,10 +25,13 @@ std::vector<std::string> splitTabs(const std::string& line) {
 }
 
 int tgNew(Args args) {
-    expectPositional(args, 1, "quorvane-cli tg-new FILE");
+    const bool force = takeFlag(args, "--force");
+    expectPositional(args, 1, "quorvane-cli tg-new FILE [--force]");
+    refuseExisting(args[0], force);
     core::SettingsStore settings;
     ConsolePrompter prompter;
     core::TalkgroupDatabase db(settings, prompter);
+    db.setRemembersStartupFile(false);
     if (!db.newFile(QString::fromStdString(args[0]))) throw UsageError{prompter.failure("New failed")};
     prompter.printWarnings();
     return 0;
@@ -52,7 +55,8 @@ int tgAdd(Args args) {
         auto values = splitTabs(line);
         if (values.size() > layout.size())
             throw UsageError{"line " + std::to_string(number) + ": more than 17 fields"};
-        for (auto& v : values) v = engine::utf8ToCp1252(v);
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = tableText(values[i], layout[i].name, number);
         for (size_t i = 0; i < values.size(); ++i) {
             try {
                 engine::setValueText(fields[i], scratch.data() + fields[i].offset, values[i]);
@@ -86,6 +90,7 @@ int tgOpen(Args args) {
     core::SettingsStore settings;
     ConsolePrompter prompter;
     core::TalkgroupDatabase db(settings, prompter);
+    db.setRemembersStartupFile(false);
     auto probe = core::probeTalkgroupFile(QFileInfo(QString::fromStdString(args[0])).absoluteFilePath().toStdString());
     const size_t fieldsBefore = probe.opened ? [&] {
         engine::Table t;
@@ -106,9 +111,21 @@ int tgOpen(Args args) {
 }
 
 const CommandRegistration registrations[] = {
-    {"tg-new", tgNew, "tg-new FILE                            (a new talkgroup database)"},
-    {"tg-add", tgAdd, "tg-add FILE                            (17 tab-separated fields per line on stdin)"},
-    {"tg-open", tgOpen, "tg-open FILE                           (probe, upgrade and index as Open does)"},
+    {"tg-new", tgNew, "tg-new FILE [--force]                  (a new talkgroup database)",
+     "Creates an empty talkgroup database with its index, as File > New makes it.\n"
+     "An existing FILE is refused (exit 2) unless --force is given.\n"
+     "The program's start-up file is left as it is."},
+    {"tg-add", tgAdd, "tg-add FILE                            (17 tab-separated fields per line on stdin)",
+     "Adds one talkgroup per line of standard input: up to 17 tab-separated UTF-8 fields in file\n"
+     "order (System, Talkgroup, CH_Name, User, Class, Service, Notes, Bank, Channel, Lockout, Date\n"
+     "MM/DD/YYYY, CustomTXT, CustomNum, CustomLog, TalkgroupS, BeepAlert, Record; T/F for logicals).\n"
+     "The record rules run as in the program; TalkgroupS is always derived.\n"
+     "Every line is checked first: a bad value, or text the table cannot hold (outside\n"
+     "Windows-1252), is refused with its line and field and nothing is added (exit 2)."},
+    {"tg-open", tgOpen, "tg-open FILE                           (probe, upgrade and index as Open does)",
+     "Opens FILE as File > Open does: older layouts are upgraded and the default index is built.\n"
+     "Prints the file name, any upgrade, the record count and the index order.\n"
+     "The program's start-up file is left as it is."},
 };
 
 } // namespace

@@ -60,8 +60,13 @@ int sizecode(Args args) {
 
 const CommandRegistration registrations[] = {
     {"convert", convert,
-     "convert dec|hex|afs VALUE              (decimal, hex and AFS forms of a talkgroup ID)"},
-    {"sizecode", sizecode, "sizecode ID                            (the ID under Type I size codes 1 to 12)"},
+     "convert dec|hex|afs VALUE              (decimal, hex and AFS forms of a talkgroup ID)",
+     "Reads VALUE as a decimal ID, a hexadecimal ID or an AFS number (AA-FFS) and prints the lines\n"
+     "\"decimal ...\", \"hex ...\" and \"afs ...\" as the converter window shows them.\n"
+     "A value the converter refuses gives its message and exit 2."},
+    {"sizecode", sizecode, "sizecode ID                            (the ID under Type I size codes 1 to 12)",
+     "Prints one line per Type I size code 1 to 12: the code, the ID as that size code reads it and\n"
+     "\"red\" or \"black\" as the helper colours it; then \"id green\" or \"id red\"."},
 };
 
 } // namespace

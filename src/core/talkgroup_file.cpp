@@ -62,7 +62,7 @@ void TalkgroupDatabase::writeStartupKeys() {
 }
 
 void TalkgroupDatabase::finish() {
-    writeStartupKeys();
+    if (remembersStartupFile_) writeStartupKeys();
     if (onFinished) onFinished();
 }
 

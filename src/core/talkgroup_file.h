@@ -38,6 +38,10 @@ public:
     std::function<void(bool)> onBusy;                 // hourglass cursor on/off
     std::function<void()> onClosed;
 
+    // New, Open and the upgrade remember the file as the program's start-up file. The command-line
+    // tool turns this off: a script must not change which database the program opens next.
+    void setRemembersStartupFile(bool on) { remembersStartupFile_ = on; }
+
     // New with the file the save dialog returned. False when nothing is open afterwards.
     bool newFile(const QString& path);
     // Open with the file the open dialog returned; a refused file keeps the open one.
@@ -63,6 +67,7 @@ private:
     }
 
     SettingsStore& settings_;
+    bool remembersStartupFile_ = true;
 };
 
 } // namespace qv::core

@@ -35,9 +35,26 @@ TEST_F(TgCli, AddRunsTheRecordRules) {
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;
     EXPECT_EQ(cli({"dbf-query", file, "--count"}).out, "3\n") << "nothing added from bad input";
+    ASSERT_EQ(cli({"tg-open", file}).code, 0);
     auto settings = readBytes(dir.file("settings.ini"));
-    EXPECT_NE(std::string(settings.begin(), settings.end()).find("QVFILE1.DBF"), std::string::npos)
-        << "New remembers the start-up file";
+    EXPECT_EQ(std::string(settings.begin(), settings.end()).find("QVFILE1.DBF"), std::string::npos)
+        << "a script never changes which database the program opens next";
+}
+
+TEST_F(TgCli, TextTheTableCannotHoldIsRefusedWithLineAndField) {
+    const auto file = dir.file("QVFILE1.DBF");
+    ASSERT_EQ(cli({"tg-new", file}).code, 0);
+    auto r = cli({"tg-add", file}, "Metro\t1\tZoë € ok\nMetro\t2\tFire\t\t\t\t日本 notes\n");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err,
+              "line 2: The Notes field holds \"日\" (U+65E5), which the table cannot store: it keeps only "
+              "Windows-1252 characters.\n");
+    EXPECT_EQ(cli({"dbf-query", file, "--count"}).out, "0\n") << "nothing added";
+
+    r = cli({"dbf-append", file}, "Metro\t3\tŁódź\n");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("line 1: The CH_NAME field holds \"Ł\""), std::string::npos) << r.err;
+    EXPECT_EQ(cli({"dbf-query", file, "--count"}).out, "0\n");
 }
 
 TEST_F(TgCli, OpenUpgradesOldLayoutsAndRefusesOthers) {
