@@ -1,17 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Quorvane builds, runs and tests with. Idempotent.
+# Installs the Debian packages Quorvane needs. Idempotent; with everything there it only asks dpkg once.
+#   install-deps.sh          what building and running the program needs (scripts/run.sh)
+#   install-deps.sh --test   that and what the tests, benchmarks, fuzzing and the comparison readers
+#                            need (scripts/test.sh)
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev libgl-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev
-  libdbd-xbase-perl python3 python3-dbfread python3-dbf pgdbf
-  xvfb xauth hyperfine time
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
 )
+if [ "${1:-}" = "--test" ]; then
+  packages+=(
+    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    clang libclang-rt-14-dev
+    libdbd-xbase-perl python3 python3-dbfread python3-dbf pgdbf
+    xvfb xauth hyperfine time
+    desktop-file-utils appstream
+  )
+fi
+# One dpkg-query for the lot: packages it has never heard of are missing too.
+declare -A have=()
+while read -r status name; do
+  [ "$status" = ii ] && have[$name]=1
+done < <(dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${have[$p]:-}" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 sudo=""

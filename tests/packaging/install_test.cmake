@@ -1,0 +1,55 @@
+# Installs the build into a scratch prefix, checks what a desktop and a package manager look for,
+# and runs the installed quorvane-cli. Run by ctest with -DBUILD_DIR=... -DSCRATCH=...
+file(REMOVE_RECURSE "${SCRATCH}")
+set(prefix "${SCRATCH}/usr")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "install failed: ${err}")
+endif()
+
+set(app org.quorvane.Quorvane)
+foreach(f bin/quorvane bin/quorvane-cli share/applications/${app}.desktop
+          share/icons/hicolor/scalable/apps/${app}.svg share/metainfo/${app}.metainfo.xml
+          share/quorvane/help/index.html ${QV_EXTRA_INSTALLED})
+  if(NOT EXISTS "${prefix}/${f}")
+    message(FATAL_ERROR "not installed: ${f}")
+  endif()
+endforeach()
+
+find_program(desktop_validate desktop-file-validate)
+if(desktop_validate)
+  execute_process(COMMAND "${desktop_validate}" "${prefix}/share/applications/${app}.desktop"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0 OR out MATCHES "error")
+    message(FATAL_ERROR "desktop file: ${out}")
+  endif()
+endif()
+find_program(appstreamcli appstreamcli)
+if(appstreamcli)
+  execute_process(COMMAND "${appstreamcli}" validate --no-net "${prefix}/share/metainfo/${app}.metainfo.xml"
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "AppStream metadata: ${out}")
+  endif()
+endif()
+
+# The installed tool works on its own: a new database, a record, the record read back.
+set(ENV{QUORVANE_SETTINGS} "${SCRATCH}/settings.ini")
+set(cli "${prefix}/bin/quorvane-cli")
+set(db "${SCRATCH}/QVFILE1.DBF")
+execute_process(COMMAND "${cli}" --help RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "tg-new")
+  message(FATAL_ERROR "installed quorvane-cli --help: ${rc} ${out}")
+endif()
+execute_process(COMMAND "${cli}" tg-new "${db}" RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "installed quorvane-cli tg-new: ${err}")
+endif()
+file(WRITE "${SCRATCH}/in.tsv" "Metro\t1203\tDispatch\n")
+execute_process(COMMAND "${cli}" tg-add "${db}" INPUT_FILE "${SCRATCH}/in.tsv" RESULT_VARIABLE rc ERROR_VARIABLE err)
+execute_process(COMMAND "${cli}" dbf-query "${db}" --fields CH_Name OUTPUT_VARIABLE out)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "Dispatch\n")
+  message(FATAL_ERROR "installed quorvane-cli tg-add/dbf-query: ${rc} ${err} '${out}'")
+endif()
+file(REMOVE_RECURSE "${SCRATCH}")
