@@ -15,12 +15,12 @@ ProcessResult cli(std::vector<std::string> args, const std::string& input = {}) 
     return runProcess(args, input);
 }
 
-// The command names the top-level help lists, one per line after the first.
+// The command names the top-level help lists: two blanks before each, four before a continued line.
 std::vector<std::string> commandNames() {
     std::istringstream lines(cli({"--help"}).out);
     std::vector<std::string> names;
     for (std::string line; std::getline(lines, line);)
-        if (line.rfind("  ", 0) == 0) names.push_back(line.substr(2, line.find(' ', 2) - 2));
+        if (line.size() > 2 && line.rfind("  ", 0) == 0 && line[2] != ' ') names.push_back(line.substr(2, line.find(' ', 2) - 2));
     return names;
 }
 
