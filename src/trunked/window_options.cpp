@@ -63,7 +63,6 @@ void applyModelRules(UploadOptions& o, int model) {
     keepIfDisabled(o.clearLockOutsFirst, b.clearLockOuts);
     keepIfDisabled(o.uploadEnabledScanLists, b.enabledScanLists);
     if (!b.waitForTrunkMode.visible) o.waitForTrunkMode = b.waitForTrunkMode.checked;
-    if (!b.alignmentVisible) o.alignment = 0;
 }
 
 const DownloadCheckBoxes& downloadCheckBoxes(int model) {

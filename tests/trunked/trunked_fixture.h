@@ -119,8 +119,9 @@ inline void addMetro(Tables& t) {
 
 // A simulated scanner of one model behind a link, on a virtual clock; every command is logged.
 struct Scanner {
-    explicit Scanner(core::Prompter& prompter, int model, const QString& name = {})
-        : sim(model, name), link(sim.transport, prompter, nullptr, &sim.clock) {
+    explicit Scanner(core::Prompter& prompter, int model, const QString& name = {},
+                     core::SettingsStore* settings = nullptr)
+        : sim(model, name), link(sim.transport, prompter, settings, &sim.clock) {
         sim.line.onCommand = [this](const QByteArray& command, const QByteArray&) {
             commands << QString::fromLatin1(command);
         };

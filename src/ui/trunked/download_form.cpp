@@ -1,0 +1,231 @@
+#include "ui/trunked/download_form.h"
+
+#include "ui/trunked/check_box_state.h"
+#include "ui/widgets/help.h"
+
+#include "core/prompter.h"
+#include "core/settings_store.h"
+#include "core/text_codec.h"
+#include "reftables/frequencies_table.h"
+#include "reftables/systems_table.h"
+#include "scanner/scanner_link.h"
+#include "trunked/trunk_bank.h"
+#include "trunked/trunked_download.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace qv::ui {
+
+namespace {
+const QString kView = QStringLiteral("DownloadView");
+const QRect kDesignedPlacement(140, 140, 430, 300);
+constexpr int kHelpTopic = 1013;
+} // namespace
+
+QCheckBox* TDownloadForm::checkBox(const char* name, const QString& text) {
+    auto* box = new QCheckBox(text, this);
+    box->setObjectName(name);
+    box->setChecked(true);
+    return box;
+}
+
+TDownloadForm::TDownloadForm(scanner::ScannerLink& link, core::SettingsStore& settings,
+                             engine::Table* talkgroups, core::TalkgroupRules* rules,
+                             reftables::SystemsTable* systems, reftables::FrequenciesTable* frequencies,
+                             QWidget* parent)
+    : QDialog(parent), link_(link), settings_(settings), talkgroups_(talkgroups), rules_(rules),
+      systems_(systems), frequencies_(frequencies) {
+    setObjectName("TDownloadForm");
+    setWindowTitle(tr("Download Trunked Data from Scanner"));
+
+    DownloadFromBankComboBox = new QComboBox(this);
+    DownloadFromBankComboBox->setObjectName("DownloadFromBankComboBox");
+    SystemsComboBox = new QComboBox(this);
+    SystemsComboBox->setObjectName("SystemsComboBox");
+    // A name that is not in the list may be typed: the download then adds the system.
+    SystemsComboBox->setEditable(true);
+    SystemsComboBox->setInsertPolicy(QComboBox::NoInsert);
+    SystemsComboBox->setMinimumContentsLength(20);
+    SystemsComboBox->lineEdit()->setMaxLength(20);
+    TTTypeLabel = new QLabel(this);
+    TTTypeLabel->setObjectName("TTTypeLabel");
+    StartAtChannelSpinEdit = new QSpinBox(this);
+    StartAtChannelSpinEdit->setObjectName("StartAtChannelSpinEdit");
+    StartAtChannelSpinEdit->setRange(1, 1000);
+    StopAtChannelSpinEdit = new QSpinBox(this);
+    StopAtChannelSpinEdit->setObjectName("StopAtChannelSpinEdit");
+    StopAtChannelSpinEdit->setRange(1, 1000);
+
+    DownloadFrequenciesCheckBox = checkBox("DownloadFrequenciesCheckBox", tr("Download Frequencies"));
+    DownloadFleetMapCheckBox =
+        checkBox("DownloadFleetMapCheckBox", tr("Download Trunked System Type and Fleetmap"));
+    DownloadScanListsCheckBox = checkBox("DownloadScanListsCheckBox", tr("Download Scan Lists"));
+    DownLoadPrioritiesCheckBox =
+        checkBox("DownLoadPrioritiesCheckBox", tr("Download Priorities to Quorvane Custom Check Field"));
+    DownloadBeepAlertCheckBox = checkBox("DownloadBeepAlertCheckBox", tr("Download Beep Alert"));
+
+    DownloadButton = new QPushButton(tr("&Download"), this);
+    DownloadButton->setObjectName("DownloadButton");
+    DownloadButton->setDefault(true);
+    StopDownloadingButton = new QPushButton(tr("&Stop Downloading"), this);
+    StopDownloadingButton->setObjectName("StopDownloadingButton");
+    StopDownloadingButton->hide();
+    HelpBtn = new QPushButton(tr("&Help"), this);
+    HelpBtn->setObjectName("HelpBtn");
+    StatusPanel = new QLabel(this);
+    StatusPanel->setObjectName("StatusPanel");
+    StatusPanel->setFrameShape(QFrame::StyledPanel);
+    StatusPanel->setMinimumWidth(200);
+    RecordCountLabel = new QLabel(this);
+    RecordCountLabel->setObjectName("RecordCountLabel");
+
+    auto* top = new QGridLayout;
+    top->addWidget(new QLabel(tr("From Bank:"), this), 0, 0);
+    top->addWidget(DownloadFromBankComboBox, 0, 1);
+    top->addWidget(new QLabel(tr("To System:"), this), 1, 0);
+    top->addWidget(SystemsComboBox, 1, 1);
+    top->addWidget(TTTypeLabel, 1, 2);
+    top->addWidget(new QLabel(tr("Start At Channel:"), this), 2, 0);
+    top->addWidget(StartAtChannelSpinEdit, 2, 1);
+    top->addWidget(new QLabel(tr("Stop At Channel:"), this), 3, 0);
+    top->addWidget(StopAtChannelSpinEdit, 3, 1);
+    top->setColumnStretch(1, 1);
+
+    auto* boxes = new QVBoxLayout;
+    for (QCheckBox* b : {DownloadFrequenciesCheckBox, DownloadFleetMapCheckBox, DownloadScanListsCheckBox,
+                         DownLoadPrioritiesCheckBox, DownloadBeepAlertCheckBox})
+        boxes->addWidget(b);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(DownloadButton);
+    buttons->addWidget(StopDownloadingButton);
+    buttons->addStretch();
+    buttons->addWidget(HelpBtn);
+    auto* status = new QHBoxLayout;
+    status->addWidget(StatusPanel, 1);
+    status->addWidget(RecordCountLabel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(boxes);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    layout->addLayout(status);
+
+    connect(DownloadButton, &QPushButton::clicked, this, &TDownloadForm::DownloadButtonClick);
+    connect(StopDownloadingButton, &QPushButton::clicked, this, &TDownloadForm::StopDownloadingButtonClick);
+    connect(HelpBtn, &QPushButton::clicked, this, [] { showHelpTopic(kHelpTopic); });
+    connect(SystemsComboBox, &QComboBox::currentTextChanged, this, &TDownloadForm::SystemsComboBoxChange);
+    connect(DownloadFromBankComboBox, &QComboBox::currentIndexChanged, this,
+            &TDownloadForm::DownloadFromBankComboBoxChange);
+    connect(DownloadScanListsCheckBox, &QCheckBox::clicked, this,
+            &TDownloadForm::DownloadScanListsCheckBoxClick);
+}
+
+TDownloadForm::~TDownloadForm() {
+    settings_.WriteWindowPlacement(kView, geometry());
+}
+
+void TDownloadForm::showEvent(QShowEvent* event) {
+    if (!shown_) {
+        shown_ = true;
+        link_.LoadScannerSettings();
+        DownloadFromBankComboBox->clear();
+        DownloadFromBankComboBox->addItems(trunked::bankEntries(link_.traits()));
+        SystemsComboBox->clear();
+        if (!systems_ || !systems_->isOpen()) {
+            link_.prompter().message(tr("Systems Table Not Open."), core::Prompter::Icon::Error);
+        } else {
+            for (const std::string& name : systems_->values("System"))
+                SystemsComboBox->addItem(core::fromTable(name));
+        }
+        SystemsComboBox->setCurrentIndex(-1);
+        SystemsComboBox->setEditText({});
+        const trunked::DownloadCheckBoxes& b = trunked::downloadCheckBoxes(link_.model());
+        applyCheckBoxState(DownloadFleetMapCheckBox, b.fleetMap);
+        applyCheckBoxState(DownLoadPrioritiesCheckBox, b.priorities);
+        applyCheckBoxState(DownloadBeepAlertCheckBox, b.beepAlert);
+        DownloadFromBankComboBox->setCurrentIndex(0);
+        DownloadFromBankComboBoxChange();
+        setGeometry(settings_.ReadWindowPlacement(kView, kDesignedPlacement));
+    }
+    QDialog::showEvent(event);
+}
+
+void TDownloadForm::DownloadFromBankComboBoxChange() {
+    const auto& traits = link_.traits();
+    const auto bank = trunked::bankAt(DownloadFromBankComboBox->currentIndex(), traits);
+    if (!bank) return;
+    StartAtChannelSpinEdit->setRange(bank->firstChannel(traits), bank->lastChannel(traits));
+    StartAtChannelSpinEdit->setValue(bank->firstChannel(traits));
+    StopAtChannelSpinEdit->setValue(StartAtChannelSpinEdit->value() + traits.bankSize - 1);
+}
+
+void TDownloadForm::SystemsComboBoxChange() {
+    const QString name = SystemsComboBox->currentText().trimmed();
+    if (!systems_ || name.isEmpty() || !systems_->findSystem(core::toTable(name))) {
+        TTTypeLabel->setText(name.isEmpty() ? QString() : tr("Type Not Found..."));
+        return;
+    }
+    TTTypeLabel->setText(trunked::downloadTypeLabel(int(systems_->table().getInteger("TTType"))));
+}
+
+void TDownloadForm::DownloadScanListsCheckBoxClick() {
+    const bool on = DownloadScanListsCheckBox->isChecked();
+    DownLoadPrioritiesCheckBox->setChecked(on);
+    DownLoadPrioritiesCheckBox->setEnabled(on);
+}
+
+trunked::DownloadOptions TDownloadForm::options() const {
+    trunked::DownloadOptions o;
+    o.system = SystemsComboBox->currentText().trimmed();
+    o.bankPosition = DownloadFromBankComboBox->currentIndex();
+    o.startChannel = StartAtChannelSpinEdit->value();
+    o.stopChannel = StopAtChannelSpinEdit->value();
+    o.downloadFrequencies = DownloadFrequenciesCheckBox->isChecked();
+    o.downloadFleetMap = DownloadFleetMapCheckBox->isChecked();
+    o.downloadScanLists = DownloadScanListsCheckBox->isChecked();
+    o.downloadPriorities = DownLoadPrioritiesCheckBox->isChecked();
+    o.downloadBeepAlert = DownloadBeepAlertCheckBox->isChecked();
+    return o;
+}
+
+void TDownloadForm::DownloadButtonClick() {
+    if (running_) return;
+    const trunked::DownloadOptions o = options();
+    trunked::TrunkedDownload download(link_, talkgroups_, systems_, frequencies_, rules_);
+    download.onStatus = [this](const QString& text) { StatusPanel->setText(text); };
+    download.onRecordCount = [this](const QString& text) { RecordCountLabel->setText(text); };
+    download.onScanListsStart = onScanListsStart;
+    download.onFrequenciesFilterCleared = onFrequenciesFilterCleared;
+    running_ = &download;
+    DownloadButton->setEnabled(false);
+    StopDownloadingButton->show();
+    outcome_ = download.run(o);
+    running_ = nullptr;
+    StopDownloadingButton->hide();
+    DownloadButton->setEnabled(true);
+    if (outcome_ == trunked::Outcome::MissingChoice)
+        (o.bankPosition < 0 ? static_cast<QWidget*>(DownloadFromBankComboBox) : SystemsComboBox)->setFocus();
+}
+
+void TDownloadForm::StopDownloadingButtonClick() {
+    if (running_) running_->requestStop();
+}
+
+void TDownloadForm::reject() {
+    if (running_) {
+        running_->requestStop();
+        return;
+    }
+    QDialog::reject();
+}
+
+} // namespace qv::ui
