@@ -88,20 +88,9 @@ Outcome TrunkedDownload::stoppedOutcome() {
 }
 
 bool TrunkedDownload::waitForTrunkMode() {
-    bool tracking = false;
-    switch (link_.model()) {
-    case scanner::BC245XLT:
-        tracking = link_.WaitForTrunkModeBC245();
-        break;
-    case scanner::BC780XLT:
-        tracking = link_.WaitForTrunkModeBC780();
-        break;
-    case scanner::BC250Family:
-        tracking = link_.WaitForTrunkModeBC250();
-        break;
-    default:
-        break;
-    }
+    // The BC895XLT is switched into tracking only once the frequencies and the system are read.
+    if (link_.traits().trunkWait == scanner::TrunkWaitKind::BC895) return false;
+    const bool tracking = link_.WaitForTrunkMode(bankLetter_);
     heard();
     // Cancel in the wait's dialog means "skip waiting", not "stop the download".
     if (!stop_) link_.prompter().setCancelRequested(false);
@@ -177,15 +166,16 @@ Outcome TrunkedDownload::run(const DownloadOptions& options) {
     if (o_.downloadFleetMap) downloadSystem();
     if (stopped()) return stoppedOutcome();
 
-    if (link_.model() == scanner::Pro2052) {
+    // A scanner that cannot be switched into tracking remotely is tuned by hand.
+    if (link_.traits().trunkWait == scanner::TrunkWaitKind::None) {
         status(QStringLiteral("You must take the Pro2052 out of Remote mode to manually tune it."));
         if (!prompter.question(QStringLiteral("Manually tune the Pro2052 to the Trunked System you want to "
                                               "download. Click OK when ready, or Cancel.")))
             requestStop();
         tracking = true;
     }
-    if (link_.model() == scanner::BC895XLT) {
-        tracking = link_.WaitForTrunkModeBC895(bankLetter_);
+    if (link_.traits().trunkWait == scanner::TrunkWaitKind::BC895) {
+        tracking = link_.WaitForTrunkMode(bankLetter_);
         heard();
     }
 
@@ -198,8 +188,8 @@ Outcome TrunkedDownload::run(const DownloadOptions& options) {
 bool TrunkedDownload::downloadFrequencies() {
     status(QStringLiteral("Downloading Frequencies..."));
     const bool tags = link_.traits().alphaTags;
-    // The BC250 family answers the first channel read after trunk tracking with a bare OK.
-    if (link_.model() == scanner::BC250Family) link_.ReadChannel(o_.startChannel);
+    // Some scanners answer the first channel read after trunk tracking with a bare OK.
+    if (link_.traits().bareOkAfterManualEntry) link_.ReadChannel(o_.startChannel);
     const int bankStart = link_.traits().bankSize * bankPosition_;
     const std::string system = core::toTable(o_.system);
     for (int n = o_.startChannel; n <= o_.stopChannel; ++n) {
@@ -280,15 +270,12 @@ bool TrunkedDownload::downloadScanLists(bool tracking) {
         link_.DrainReply(50);
         for (int slot = 1; slot <= 10; ++slot) {
             if (stopped()) return false;
-            QString id;
-            if (tracking) {
-                id = link_.ReadIdChannel(list, slot);
-            } else {
+            if (!tracking) {
                 // Without trunk tracking the scanner gives no priorities.
                 priorities = false;
                 prioritySlot = -1;
-                if (tags) id = link_.ReadTalkgroupId(bankLetter_, list, slot);
             }
+            const QString id = link_.ReadTalkgroupSlot(bankLetter_, list, slot, tracking);
             heard();
             recordCount(QString(list) + QString::number(slot) + QLatin1Char(' ') + id);
             if (id.isEmpty() || id.startsWith(QLatin1String("-----"))) continue;

@@ -13,33 +13,47 @@ namespace qv::trunked {
 
 using scanner::ScannerLink;
 
-// What the upload does differently per model, beyond the link's own dispatching.
-struct UploadSteps {
-    enum class LockOutClearing { KeysInTrunkMode, Menu780, Menu250 };
-    LockOutClearing lockOutClearing;
-    bool typeStatus;         // says "Uploading System Type/Fleetmap..."
-    bool keypadIds;          // IDs keyed in while tracking (no "IC" command with an ID)
-    const char* clearedTgId; // "TG" text of an emptied slot
+namespace {
+
+// What surrounds the wait for trunk tracking, by the kind of wait the scanner has (model traits):
+// the keys around it, whether the window's wait box applies, and the steps before the talkgroups.
+struct WaitSteps {
+    bool optional;           // the "Wait for Trunk Mode" box decides whether to wait
+    bool statusFirst;        // "Waiting for Trunk Mode..." instead of the trunk key before it
+    int keyBefore;           // pressed before waiting; -1 none
+    int keyAfter;            // pressed once tracking; -1 none
+    int keyWhenSkipped;      // after leaving for manual mode when not waiting; -1 none
+    bool acquiredStatus;     // "Trunk Mode Aquired" as soon as the wait succeeds
     bool keyOneAroundLists;  // key 1 after clearing the lists and before the talkgroups
-    bool acquiredStatus;     // "Trunk Mode Aquired..." before the talkgroups
+    bool acquiredBeforeIds;  // "Trunk Mode Aquired..." before the talkgroups when tracking
+    bool waitAgainBeforeIds; // not tracking: wait once more (or key 1) before the talkgroups
     bool shortWait;          // a short check for tracking before the talkgroups
 };
 
-namespace {
-
-using LC = UploadSteps;
-
-const UploadSteps kSteps[scanner::kScannerModelCount] = {
-    {LC::LockOutClearing::KeysInTrunkMode, false, true, "0", true, true, false},      // BC895XLT
-    {LC::LockOutClearing::KeysInTrunkMode, true, false, "0", true, true, false},      // BC245XLT
-    {LC::LockOutClearing::KeysInTrunkMode, true, false, "000000", true, true, false}, // Pro-2052
-    {LC::LockOutClearing::Menu780, true, false, "0", true, false, true},              // BC780XLT
-    {LC::LockOutClearing::Menu250, true, false, "0", false, false, true},             // BC250 family
-};
+const WaitSteps& waitSteps(scanner::TrunkWaitKind kind) {
+    using K = scanner::TrunkWaitKind;
+    static const WaitSteps bc895{false, false, -1, -1, -1, false, true, true, false, false};
+    static const WaitSteps bc245{false, false, -1, -1, -1, true, true, true, false, false};
+    static const WaitSteps none{false, false, -1, -1, -1, false, true, true, false, false};
+    static const WaitSteps bc780{true, false, -1, 1, -1, false, true, false, true, true};
+    static const WaitSteps bc250{true, true, 0, 7, 7, false, false, false, false, true};
+    switch (kind) {
+    case K::BC895:
+        return bc895;
+    case K::BC245:
+        return bc245;
+    case K::BC780:
+        return bc780;
+    case K::BC250:
+        return bc250;
+    case K::None:
+        break;
+    }
+    return none;
+}
 
 const QString kCanceled = QStringLiteral("Uploading Canceled");
 const QString kClearingLockOuts = QStringLiteral("Clearing Existing Lockouts...");
-const QString kEmptyKeypadId = QStringLiteral("000000000");
 
 } // namespace
 
@@ -100,9 +114,8 @@ Outcome TrunkedUpload::cancelled(bool abortIo) {
 Outcome TrunkedUpload::run(const UploadOptions& options) {
     o_ = options;
     finalStatus_.clear();
-    const int model = link_.model();
-    applyModelRules(o_, model);
-    steps_ = &kSteps[scanner::isValidModel(model) ? model : scanner::BC780XLT];
+    applyModelRules(o_, link_.model());
+    const WaitSteps& wait = waitSteps(link_.traits().trunkWait);
     core::Prompter& prompter = link_.prompter();
 
     link_.setAlignment(o_.alignment);
@@ -148,25 +161,36 @@ Outcome TrunkedUpload::run(const UploadOptions& options) {
     link_.SetQuSwitch(false);
     link_.DrainReply(255);
 
-    if (o_.clearLockOutsFirst && steps_->lockOutClearing != UploadSteps::LockOutClearing::KeysInTrunkMode)
-        clearLockOutsByMenu();
+    // Lock-outs cleared through the menu go before programming; by the keypad, once tracking.
+    const bool lockOutsByMenu = link_.traits().lockoutClearing != scanner::LockoutClearing::TrunkKeypad;
+    if (o_.clearLockOutsFirst && lockOutsByMenu) {
+        status(kClearingLockOuts);
+        link_.ClearTrunkLockouts(bankDigit_);
+    }
 
-    if (steps_->typeStatus) status(QStringLiteral("Uploading System Type/Fleetmap..."));
-    programTrunkSystem();
+    if (link_.traits().trunkTypeCommands) status(QStringLiteral("Uploading System Type/Fleetmap..."));
+    scanner::TrunkSystem system;
+    system.bankNumber = bankNumber_;
+    system.type = o_.trunk.type;
+    system.fleetMap = o_.uploadFleetMap;
+    system.blocks = o_.trunk.blocks;
+    system.baseText = o_.trunk.baseText;
+    system.offsetText = o_.trunk.offsetText;
+    link_.ProgramTrunkSystem(system);
+    heard();
 
     if (!stopped() && o_.uploadFrequencies && !uploadFrequencies()) return cancelled(true);
 
     link_.EnterManualMode();
-    if (model == scanner::BC250Family)
+    if (wait.statusFirst)
         status(QStringLiteral("Waiting for Trunk Mode..."));
     else
         link_.PressKey(13);
     const bool tracking = waitForTrunkMode();
 
-    if (o_.clearLockOutsFirst && steps_->lockOutClearing == UploadSteps::LockOutClearing::KeysInTrunkMode) {
+    if (o_.clearLockOutsFirst && !lockOutsByMenu) {
         status(kClearingLockOuts);
-        link_.PressKey(6, true);
-        link_.PressKey(4);
+        link_.ClearTrunkLockouts(bankDigit_);
     }
 
     if (!stopped() && o_.clearScanListsFirst && !clearScanLists(tracking)) return cancelled(false);
@@ -183,53 +207,6 @@ Outcome TrunkedUpload::run(const UploadOptions& options) {
     }
     if (!link_.isOpen()) return cancelled(false);
     return finish(Outcome::Completed, QStringLiteral("Uploading Complete"));
-}
-
-void TrunkedUpload::clearLockOutsByMenu() {
-    status(kClearingLockOuts);
-    link_.PressKey(11);
-    if (steps_->lockOutClearing == UploadSteps::LockOutClearing::Menu780) {
-        link_.PressDigitKey(QLatin1Char('3'));
-        link_.PressDigitKey(bankDigit_);
-        link_.PressDigitKey(QLatin1Char('4'));
-        link_.PressKey(4);
-        for (int i = 0; i < 4; ++i)
-            link_.PressKey(11);
-        return;
-    }
-    // The BC785D and BC796D keep the lock-out item one place further down their menu.
-    const QString name = link_.scannerModelName();
-    const bool longerMenu = name == QLatin1String("BC785D") || name == QLatin1String("BC796D");
-    link_.PressDigitKey(QLatin1Char('2'));
-    link_.PressDigitKey(QLatin1Char('2'));
-    link_.PressDigitKey(bankDigit_);
-    link_.PressDigitKey(longerMenu ? QLatin1Char('7') : QLatin1Char('6'));
-    link_.PressKey(6, true);
-    link_.PressKey(7);
-    link_.PressKey(1);
-    link_.EnterManualMode();
-}
-
-void TrunkedUpload::programTrunkSystem() {
-    const SystemValues& s = o_.trunk;
-    switch (link_.model()) {
-    case scanner::BC895XLT:
-        link_.SelectTrunkBankBC895(bankLetter_);
-        break;
-    case scanner::BC245XLT:
-        link_.SelectBankForTrunk(bankLetter_);
-        link_.ProgramTrunkSystemBC245(bankLetter_, bankDigit_, s.type, o_.uploadFleetMap, s.blocks);
-        break;
-    case scanner::Pro2052:
-        link_.ProgramTrunkSystemPro2052(bankNumber_, s.type, o_.uploadFleetMap, s.blocks);
-        break;
-    default:
-        link_.SelectBankForTrunk(bankLetter_);
-        link_.ProgramTrunkSystemBC780(bankLetter_, s.type, o_.uploadFleetMap, s.blocks, s.baseText,
-                                      s.offsetText);
-        break;
-    }
-    heard();
 }
 
 bool TrunkedUpload::uploadFrequencies() {
@@ -253,36 +230,17 @@ bool TrunkedUpload::uploadFrequencies() {
 }
 
 bool TrunkedUpload::waitForTrunkMode() {
+    const WaitSteps& w = waitSteps(link_.traits().trunkWait);
     bool tracking = false;
-    switch (link_.model()) {
-    case scanner::BC895XLT:
-        tracking = link_.WaitForTrunkModeBC895(bankLetter_);
-        break;
-    case scanner::BC245XLT:
-        tracking = link_.WaitForTrunkModeBC245();
-        if (tracking) status(QStringLiteral("Trunk Mode Aquired"));
-        break;
-    case scanner::Pro2052:
-        break;
-    case scanner::BC780XLT:
-        if (o_.waitForTrunkMode) {
-            tracking = link_.WaitForTrunkModeBC780();
-            if (tracking) link_.PressKey(1);
-        } else {
-            link_.EnterManualMode();
-        }
-        break;
-    default:
-        if (o_.waitForTrunkMode) {
-            status(QStringLiteral("Waiting for Trunk Mode..."));
-            link_.PressKey(0);
-            tracking = link_.WaitForTrunkModeBC250();
-            if (tracking) link_.PressKey(7);
-        } else {
-            link_.EnterManualMode();
-            link_.PressKey(7);
-        }
-        break;
+    if (w.optional && !o_.waitForTrunkMode) {
+        link_.EnterManualMode();
+        if (w.keyWhenSkipped >= 0) link_.PressKey(w.keyWhenSkipped);
+    } else {
+        if (w.statusFirst) status(QStringLiteral("Waiting for Trunk Mode..."));
+        if (w.keyBefore >= 0) link_.PressKey(w.keyBefore);
+        tracking = link_.WaitForTrunkMode(bankLetter_);
+        if (tracking && w.keyAfter >= 0) link_.PressKey(w.keyAfter);
+        if (tracking && w.acquiredStatus) status(QStringLiteral("Trunk Mode Aquired"));
     }
     heard();
     // Cancel in the wait's dialog means "skip waiting", not "stop the upload".
@@ -300,40 +258,33 @@ bool TrunkedUpload::clearScanLists(bool tracking) {
         if (tags) link_.SetScanListAlphaTag(bankLetter_, list, QStringLiteral(" "));
         for (int slot = 1; slot <= 10; ++slot) {
             if (stopped() || !link_.isOpen()) return false;
-            if (tracking) {
-                if (steps_->keypadIds)
-                    link_.EnterIdByKeypad(list, slot, kEmptyKeypadId);
-                else
-                    link_.ProgramIdByKeypad(list, slot, kEmptyKeypadId);
-            } else {
-                link_.SetTalkgroupId(bankLetter_, list, slot, QString::fromLatin1(steps_->clearedTgId));
-            }
+            link_.ClearTalkgroupSlot(bankLetter_, list, slot, tracking);
             recordCount(QString(list) + QString::number(slot));
         }
     }
-    if (steps_->keyOneAroundLists) link_.PressKey(1);
+    if (waitSteps(link_.traits().trunkWait).keyOneAroundLists) link_.PressKey(1);
     return true;
 }
 
 bool TrunkedUpload::uploadTalkgroups(bool tracking) {
     if (!talkgroups_ || !talkgroups_->isOpen()) return true;
-    if (steps_->keyOneAroundLists) link_.PressKey(1);
+    const WaitSteps& w = waitSteps(link_.traits().trunkWait);
+    if (w.keyOneAroundLists) link_.PressKey(1);
     SystemQuery query(talkgroups_, systemExpression(core::toTable(o_.system)));
     if (!query.active()) return true;
     engine::Table& t = *talkgroups_;
     recordCount(QString::number(t.QueryRecCount()) + QStringLiteral(" Records"));
     t.First();
-    const int model = link_.model();
-    if (!tracking && model == scanner::BC780XLT) {
+    if (!tracking && w.waitAgainBeforeIds) {
         if (o_.waitForTrunkMode) {
-            link_.WaitForTrunkModeBC780();
+            link_.WaitForTrunkMode(bankLetter_);
             if (!stop_) link_.prompter().setCancelRequested(false);
         } else {
             link_.PressKey(1);
         }
     }
-    if (steps_->acquiredStatus && tracking) status(QStringLiteral("Trunk Mode Aquired..."));
-    if (steps_->shortWait) link_.WaitForTrunkModeShort();
+    if (w.acquiredBeforeIds && tracking) status(QStringLiteral("Trunk Mode Aquired..."));
+    if (w.shortWait) link_.WaitForTrunkModeShort();
 
     const char last = link_.traits().lastScanListLetter;
     const bool tags = link_.traits().alphaTags;
@@ -352,14 +303,9 @@ bool TrunkedUpload::uploadTalkgroups(bool tracking) {
             }
             if (slot >= 1 && slot <= 10) {
                 if (o_.uploadScanLists) {
-                    if (tracking && !ltr) {
-                        if (steps_->keypadIds)
-                            link_.EnterIdByKeypad(list, slot, id);
-                        else
-                            link_.SetIdChannel(list, slot, id);
-                    } else {
-                        link_.SetTalkgroupId(bankLetter_, list, slot, ltr ? scannerId(talkgroupS, true) : id);
-                    }
+                    // LTR IDs always go by "TG", with their eight characters.
+                    link_.WriteTalkgroupId(bankLetter_, list, slot, ltr ? scannerId(talkgroupS, true) : id,
+                                           tracking && !ltr);
                     status(QString(list) + QString::number(slot) + QLatin1Char(' ') + id + QLatin1Char(' ') +
                            name);
                     if (tags) link_.SetIdAlphaTag(bankLetter_, list, slot, name);

@@ -22,8 +22,6 @@ class SystemsTable;
 
 namespace qv::trunked {
 
-struct UploadSteps;
-
 // The trunking values of the system called `name` (the systems table stays on its record); none
 // when the table is closed or has no such system.
 std::optional<SystemValues> lookUpSystem(reftables::SystemsTable& systems, const QString& name);
@@ -51,8 +49,6 @@ class TrunkedUpload {
     bool stopped();
     Outcome finish(Outcome outcome, const QString& text);
     Outcome cancelled(bool abortIo);
-    void clearLockOutsByMenu();
-    void programTrunkSystem();
     bool uploadFrequencies();
     bool waitForTrunkMode();
     bool clearScanLists(bool trunkTracking);
@@ -62,7 +58,6 @@ class TrunkedUpload {
     engine::Table* talkgroups_;
     engine::Table* frequencies_;
     core::SettingsStore* settings_;
-    const UploadSteps* steps_ = nullptr;
     UploadOptions o_;
     QChar bankLetter_, bankDigit_;
     int bankNumber_ = 1;
