@@ -303,8 +303,10 @@ TEST(Upload, LeavesTheScannerHoldingTheSystem) {
     EXPECT_EQ(b.enabledLists, "AC");
     // Slot 11 holds nothing anywhere, and no other system's talkgroup or frequency came along.
     for (const auto& list : b.lists)
-        for (const auto& id : list.ids)
+        for (const auto& id : list.ids) {
             EXPECT_NE(id, "004001");
+            EXPECT_NE(id, "007001"); // another system's talkgroup
+        }
     for (const auto& ch : u.scanner->sim.scanner.state().channels)
         EXPECT_NE(ch.frequency, 8600000);
     // Channel 5 of the system went to the bank's fifth channel, the one after it to the sixth.
