@@ -18,6 +18,7 @@
 #include "ui/reftables/systems_form.h"
 #include "ui/reftables/users_form.h"
 #include "ui/scanner/scanner_configuration.h"
+#include "ui/trunked/trunked_menu.h"
 
 #include <QAction>
 
@@ -115,6 +116,10 @@ int runProgram(QApplication& app, SingleInstance& instance) {
         applyScannerMenus();
     });
     main.hookAction("ShowScannerVersion1", [&link] { scanner::showScannerVersion(link); });
+    hookTrunkedMenuItems(main, link, settings, *refs,
+                         [&main](const QString& name, std::function<void()> run, bool needsFile) {
+                             main.hookAction(name, std::move(run), needsFile);
+                         });
 
     QObject::connect(&instance, &SingleInstance::restoreRequested, &main,
                      &TMainForm::restoreFromAnotherInstance);
