@@ -100,13 +100,16 @@ void PtyServer::serve(const std::function<bool()>& keepGoing) {
             if (n <= 0) break;
             outbox_.remove(0, n);
         }
-        int timeoutMs = 50;
+        // Wake when the next reply byte is due, to the microsecond: a millisecond's rounding per
+        // reply would be a good part of a short reply's time on the line.
+        qint64 timeoutNs = 50'000'000;
         if (!outbox_.isEmpty())
-            timeoutMs = 2;
+            timeoutNs = 2'000'000;
         else if (line_.pending() > 0)
-            timeoutMs = int(std::clamp<qint64>((line_.arrivalOf(0) - now + 999'999) / 1'000'000, 0, 50));
+            timeoutNs = std::clamp<qint64>(line_.arrivalOf(0) - now, 0, 50'000'000);
+        const timespec timeout{time_t(timeoutNs / 1'000'000'000), long(timeoutNs % 1'000'000'000)};
         pollfd fds[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        if (::poll(fds, 2, timeoutMs) < 0 && errno != EINTR) break;
+        if (::ppoll(fds, 2, &timeout, nullptr) < 0 && errno != EINTR) break;
         if (fds[1].revents & POLLIN) {
             [[maybe_unused]] auto drained = ::read(wake_[0], buffer, sizeof buffer);
         }

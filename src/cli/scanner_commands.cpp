@@ -74,11 +74,12 @@ std::string shown(const QByteArray& bytes) {
 }
 
 int scannerInfo(Args args) {
-    const char* use = "quorvane-cli scanner-info --port P [--model N] [--baud B]";
+    const char* use = "quorvane-cli scanner-info --port P [--model N] [--baud B] [--standard-timing]";
     std::string port, model, baud;
     if (!takeOption(args, "--port", port)) throw UsageError{std::string("usage: ") + use};
     const bool haveModel = takeOption(args, "--model", model);
     const bool haveBaud = takeOption(args, "--baud", baud);
+    const bool standardTiming = takeFlag(args, "--standard-timing");
     expectPositional(args, 0, use);
 
     QtApplication qt;
@@ -88,6 +89,7 @@ int scannerInfo(Args args) {
     link.setModel(haveModel ? parseModel(model) : scanner::BC780XLT);
     link.setPortName(QString::fromStdString(port));
     link.setSpeed(haveBaud ? parseNumber(baud, "--baud", 1, 4'000'000) : link.traits().defaultSpeed);
+    link.setTiming(standardTiming ? scanner::LinkTiming::Standard : scanner::LinkTiming::Fast);
     link.OpenScannerPort();
     if (!link.isOpen()) return 1;
     const QString name = link.scannerModelName();
@@ -146,7 +148,7 @@ int scannerRaw(Args args) {
 }
 
 const CommandRegistration registrations[] = {
-    {"scanner-info", scannerInfo, "scanner-info --port P [--model N] [--baud B]"},
+    {"scanner-info", scannerInfo, "scanner-info --port P [--model N] [--baud B] [--standard-timing]"},
     {"scanner-raw", scannerRaw, "scanner-raw --port P [--baud B] CMD...      (one reply line per command)"},
 };
 

@@ -69,10 +69,6 @@ bool ReplyReader::fill(qint64 deadlineMs, int maxWaitMs) {
     return true;
 }
 
-bool ReplyReader::anyOnTime() const {
-    return std::any_of(pending_.begin(), pending_.end(), [](const Pending& p) { return !p.late; });
-}
-
 void ReplyReader::giveUp() {
     // An unfinished line when the time is up is a reply that came damaged or cut short: it answers
     // the oldest command, and its rest, should it still come, is no reply to anything later.
@@ -115,6 +111,8 @@ QByteArray ReplyReader::quietRead(int n, qint64 deadlineMs, int quietMs) {
 
 QByteArray ReplyReader::readReply(int n, int timeoutMs, int quietMs) {
     const qint64 deadline = clock_.nowMs() + timeoutMs;
+    // Bytes that are still flowing when the time is up may finish their line, within this limit.
+    const qint64 flowingLimit = deadline + timeoutMs;
     // Nothing is expected: whatever comes within a quiet gap is all there is.
     if (pending_.empty()) return quietRead(n, deadline, quietMs);
     const bool lateBefore =
@@ -133,13 +131,17 @@ QByteArray ReplyReader::readReply(int n, int timeoutMs, int quietMs) {
             mine += line;
             if (pending_.empty()) return mine.left(n);
         }
-        if (!fill(deadline)) break;
-    }
-    if (lateBefore && !lastOther.isEmpty() && mine.isEmpty() && input_.isEmpty()) {
-        // A line was taken for an older command whose read had given up, and nothing followed it:
-        // that older reply was lost, and the line was this command's.
-        pending_.clear();
-        return lastOther.left(n);
+        if (fill(deadline)) continue;
+        // Time is up. Replies that are still coming in (late ones ahead of this one) may go on.
+        const bool taken = lateBefore && !lastOther.isEmpty() && mine.isEmpty();
+        if ((!input_.isEmpty() || taken) && fill(flowingLimit, quietMs)) continue;
+        if (taken && input_.isEmpty()) {
+            // A line was taken for an older command whose read had given up, and the line went
+            // quiet after it: that older reply was lost, and the line was this command's.
+            pending_.clear();
+            return lastOther.left(n);
+        }
+        break;
     }
     giveUp();
     return {};
@@ -149,20 +151,28 @@ QByteArray ReplyReader::drain(int n, int timeoutMs, int quietMs) {
     const qint64 deadline = clock_.nowMs() + timeoutMs;
     QByteArray got;
     bool timedOut = false;
-    // Until every command that is still on time has had its reply...
+    // Until every command has had its reply, a late one's included...
     for (;;) {
         QByteArray line;
         while (takeLine(&line)) {
             account(line);
             got += line;
         }
-        if (!anyOnTime()) break;
+        if (pending_.empty()) break;
         if (!fill(deadline)) {
             timedOut = true;
             break;
         }
     }
     if (timedOut) {
+        // A line still coming in may finish; then the drain gives up on the rest.
+        while (!input_.isEmpty() && fill(deadline + timeoutMs, quietMs)) {
+            QByteArray line;
+            while (takeLine(&line)) {
+                account(line);
+                got += line;
+            }
+        }
         giveUp();
         return got.left(n);
     }

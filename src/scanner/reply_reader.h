@@ -5,8 +5,8 @@
 //     its time-out is only a limit for a silent or slow scanner;
 //   - a reply that comes after its read gave up is recognised as that older command's reply and is
 //     never handed to a later read;
-//   - a drain returns once every command has had its reply and the line has been quiet for a short
-//     gap;
+//   - a drain returns once every command has had its reply (a late one's too, within the drain's
+//     time-out) and the line has been quiet for a short gap;
 //   - the standard timing reads as the protocol was first written: at most n bytes, waiting the
 //     whole time-out whenever the reply is shorter.
 // Both timings count refused commands ("NG", "ERR").
@@ -53,7 +53,6 @@ class ReplyReader {
     bool account(const QByteArray& line);
     // Waits for more input until the deadline; false when none came.
     bool fill(qint64 deadlineMs, int maxWaitMs = -1);
-    bool anyOnTime() const;
     void giveUp();
     QByteArray quietRead(int n, qint64 deadlineMs, int quietMs);
 

@@ -236,7 +236,7 @@ class ScannerLink {
     SteadyClock steadyClock_;
     Clock& clock_;
     ReplyReader reader_;
-    LinkTiming timing_ = LinkTiming::Standard;
+    LinkTiming timing_ = LinkTiming::Fast;
 
     int model_ = BC895XLT;
     QString portName_;

@@ -18,8 +18,8 @@ void ScannerLink::LoadScannerSettings() {
     speed_ = settings_->ReadInteger(kSection, QStringLiteral("Bits Per Second"), defaultSpeed);
     portName_ = settings_->ReadString(kSection, QStringLiteral("Com Port"), defaultPortName());
     alignment_ = settings_->ReadInteger(kSection, QStringLiteral("AlphaTag Alignment"), 0);
-    timing_ = settings_->ReadBool(kSection, QStringLiteral("Standard Timing"), true) ? LinkTiming::Standard
-                                                                                     : LinkTiming::Fast;
+    timing_ = settings_->ReadBool(kSection, QStringLiteral("Standard Timing"), false) ? LinkTiming::Standard
+                                                                                      : LinkTiming::Fast;
 }
 
 void ScannerLink::SaveScannerSettings() {

@@ -233,12 +233,31 @@ class CommandBytes : public ::testing::Test {
     core::ScriptedPrompter prompter;
     ScannerLink link{transport, prompter};
 
+    // The transcript in the standard timing, whose reads the cases state. The same operation in the
+    // fast timing, against the same replies, must put exactly the same bytes on the line.
     QByteArray run(int model, const std::function<void(ScannerLink&)>& op, bool open = true) {
+        const auto answers = transport.answers;
+        const QByteArray standard = runIn(LinkTiming::Standard, model, op, open);
+        transport.answers = answers;
+        const QByteArray fast = runIn(LinkTiming::Fast, model, op, open);
+        EXPECT_EQ(fast, withoutReads(standard));
+        return standard;
+    }
+
+  private:
+    QByteArray runIn(LinkTiming timing, int model, const std::function<void(ScannerLink&)>& op, bool open) {
+        link.setTiming(timing);
         link.setModel(model);
         if (open) link.OpenScannerPort();
         transport.transcript.clear();
         op(link);
+        link.CloseScannerPort();
         return transport.transcript;
+    }
+    static QByteArray withoutReads(QByteArray transcript) {
+        for (qsizetype at; (at = transcript.indexOf("<r")) >= 0;)
+            transcript.remove(at, transcript.indexOf('>', at) - at + 1);
+        return transcript;
     }
 };
 
@@ -261,6 +280,7 @@ TEST_F(CommandBytes, NothingGoesOutWhileThePortIsClosed) {
 }
 
 TEST_F(CommandBytes, ReadsWaitFiftyMillisecondsPlusFivePerByte) {
+    link.setTiming(LinkTiming::Standard);
     link.OpenScannerPort();
     transport.readTimeouts.clear();
     link.ReadReply(35);

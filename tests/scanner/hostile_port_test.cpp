@@ -74,6 +74,22 @@ Readings nothingRead() {
     return r;
 }
 
+// A simulated scanner with one fault, and a link to it in the given timing.
+struct FaultyScanner {
+    FaultyScanner(const sim::Fault& fault, LinkTiming timing) {
+        sim.line.addFault(fault);
+        link.setModel(BC780XLT);
+        link.setTiming(timing);
+        link.setSpeed(sim.line.bitsPerSecond());
+        link.OpenScannerPort();
+    }
+    sim::InProcessScanner sim{BC780XLT};
+    core::ScriptedPrompter prompter;
+    ScannerLink link{sim.transport, prompter, nullptr, &sim.clock};
+};
+
+constexpr LinkTiming kTimings[] = {LinkTiming::Standard, LinkTiming::Fast};
+
 class HostilePort : public ::testing::Test {
   protected:
     void start(const sim::Fault& fault) {
@@ -87,43 +103,79 @@ class HostilePort : public ::testing::Test {
     ScannerLink link{sim.transport, prompter, nullptr, &sim.clock};
 };
 
-TEST_F(HostilePort, ASilentScannerGivesNothingReadAfterEachTimeOut) {
-    start({sim::Fault::Kind::NoReply, {}});
-    EXPECT_EQ(link.scannerModelName(), "");
-    const qint64 before = sim.clock.nowMs();
-    EXPECT_EQ(readEverything(link), nothingRead());
+TEST(HostileScanner, ASilentScannerGivesNothingReadAfterEachTimeOut) {
     // The sum of the read time-outs, 50 ms + 5 ms per byte: MA twice, RM, DL, ST, CS, BA C, PC, TA C, TA B,
     // TA I, the drain and TB, CB LL LU RM ST, IC, TG, PI, BA I.
-    EXPECT_EQ(sim.clock.nowMs() - before, 2 * 225 + 90 + 90 + 110 + 95 + 110 + 100 + 300 + 250 + 200 +
-                                              2 * 150 + (75 + 125 + 125 + 90 + 110) + 200 + 150 + 125 + 115);
-}
-
-TEST_F(HostilePort, TruncatedAndGarbledRepliesAreNotMistakenForData) {
-    for (const auto kind : {sim::Fault::Kind::Truncated, sim::Fault::Kind::Garbled}) {
-        sim::InProcessScanner s{BC780XLT};
-        s.scanner.state().channels[1] = {8510125, true, "NFM", true, 4,    12,   true,
-                                         "12.5K", true, true,  true, true, "TAG"};
-        s.line.addFault({kind, {}});
-        ScannerLink l{s.transport, prompter, nullptr, &s.clock};
-        l.setModel(BC780XLT);
-        l.setSpeed(s.line.bitsPerSecond());
-        l.OpenScannerPort();
-        Readings expected = nothingRead();
-        // "CS" cut short still is a tone reply, one without a number: tone 0, as the rule says.
-        if (kind == sim::Fault::Kind::Truncated) expected.tone = 0;
-        const Readings got = readEverything(l);
-        EXPECT_EQ(got, expected) << int(kind);
-        EXPECT_TRUE(l.isOpen());
+    const qint64 timeOuts = 2 * 225 + 90 + 90 + 110 + 95 + 110 + 100 + 300 + 250 + 200 + 2 * 150 +
+                            (75 + 125 + 125 + 90 + 110) + 200 + 150 + 125 + 115;
+    for (const LinkTiming timing : kTimings) {
+        FaultyScanner s({sim::Fault::Kind::NoReply, {}}, timing);
+        EXPECT_EQ(s.link.scannerModelName(), "");
+        const qint64 before = s.sim.clock.nowMs();
+        EXPECT_EQ(readEverything(s.link), nothingRead());
+        // The time-outs are limits in the fast timing, and the whole cost in the standard one.
+        if (timing == LinkTiming::Standard)
+            EXPECT_EQ(s.sim.clock.nowMs() - before, timeOuts);
+        else
+            EXPECT_LE(s.sim.clock.nowMs() - before, timeOuts);
     }
 }
 
-TEST_F(HostilePort, ALateReplyIsMissedAndTheLinkGoesOn) {
-    sim.scanner.state().channels[1].frequency = 1510000;
-    start({sim::Fault::Kind::Late, "MA", 0, 1, 2, 1000});
-    EXPECT_EQ(link.ReadChannel(1).frequency, "");
-    // The next read of the same channel is answered in time.
-    link.DrainReply(256);
-    EXPECT_EQ(link.ReadChannel(1).frequency, "151.0000");
+TEST(HostileScanner, TruncatedAndGarbledRepliesAreNotMistakenForData) {
+    for (const LinkTiming timing : kTimings)
+        for (const auto kind : {sim::Fault::Kind::Truncated, sim::Fault::Kind::Garbled}) {
+            FaultyScanner s({kind, {}}, timing);
+            s.sim.scanner.state().channels[1] = {8510125, true, "NFM", true, 4,    12,   true,
+                                                 "12.5K", true, true,  true, true, "TAG"};
+            Readings expected = nothingRead();
+            // In the standard timing "CS" cut short still is a tone reply, one without a number: tone 0,
+            // as the rule says. The fast timing takes no unfinished line for a reply.
+            if (kind == sim::Fault::Kind::Truncated && timing == LinkTiming::Standard) expected.tone = 0;
+            EXPECT_EQ(readEverything(s.link), expected) << int(kind) << " " << int(timing);
+            EXPECT_TRUE(s.link.isOpen());
+        }
+}
+
+TEST(HostileScanner, ALateReplyIsMissedAndTheLinkGoesOn) {
+    for (const LinkTiming timing : kTimings) {
+        FaultyScanner s({sim::Fault::Kind::Late, "MA", 0, 1, 2, 1000}, timing);
+        s.sim.scanner.state().channels[1].frequency = 1510000;
+        EXPECT_EQ(s.link.ReadChannel(1).frequency, "");
+        // The drain takes the late reply, and the next read of the same channel is answered in time.
+        s.link.DrainReply(256);
+        EXPECT_EQ(s.link.ReadChannel(1).frequency, "151.0000");
+    }
+}
+
+TEST(HostileScanner, AFastReadNeverTakesALateReplyForTheNextCommands) {
+    // The mode reply comes a second late; the delay and step reads that follow at once must get
+    // their own replies or nothing, never the mode.
+    FaultyScanner s({sim::Fault::Kind::Late, "RM", 0, 1, 2, 1000}, LinkTiming::Fast);
+    s.sim.scanner.state().channels[1] = {8510125, true, "NFM", true, 4, 12, true, "12.5K"};
+    s.link.ReadChannel(1);
+    EXPECT_EQ(s.link.ReadReceiveMode(), "");
+    const int delay = s.link.ReadDelay();
+    const QString step = s.link.ReadStepSize();
+    EXPECT_TRUE(delay == 4 || delay == 2) << delay;
+    EXPECT_TRUE(step == "   0.0125" || step == "0.0") << step.toStdString();
+    // Once the late reply is in, every read is answered again, each with its own reply.
+    const qint64 until = s.sim.clock.nowMs() + 1500;
+    while (s.sim.clock.nowMs() < until)
+        s.link.ReadDelay();
+    EXPECT_EQ(s.link.ReadReceiveMode(), "NFM");
+    EXPECT_EQ(s.link.ReadDelay(), 4);
+    EXPECT_EQ(s.link.ReadStepSize(), "   0.0125");
+}
+
+TEST(HostileScanner, AMissingReplyCostsOneTimeOutAndShiftsNothing) {
+    // "RM" is never answered: the reads after it still get their own replies.
+    FaultyScanner s({sim::Fault::Kind::NoReply, "RM", 0, 1}, LinkTiming::Fast);
+    s.sim.scanner.state().channels[1] = {8510125, true, "NFM", true, 4, 12, true, "12.5K"};
+    s.link.ReadChannel(1);
+    EXPECT_EQ(s.link.ReadReceiveMode(), "");
+    EXPECT_EQ(s.link.ReadDelay(), 4);
+    EXPECT_EQ(s.link.ReadStepSize(), "   0.0125");
+    EXPECT_EQ(s.link.ReadReceiveMode(), "NFM");
 }
 
 TEST_F(HostilePort, AVanishingDeviceClosesTheLinkAndEverythingAfterReturnsAtOnce) {

@@ -62,11 +62,16 @@ TEST_F(ScannerLinkTest, SaveWritesModelPortAndSpeed) {
     link.setPortName("/dev/ttyACM0");
     link.setSpeed(4800);
     link.setAlignment(2);
+    link.setTiming(LinkTiming::Standard);
     link.SaveScannerSettings();
     EXPECT_EQ(settings.ReadInteger("Scanner", "Scanner", -1), 1);
     EXPECT_EQ(settings.ReadString("Scanner", "Com Port", {}), "/dev/ttyACM0");
     EXPECT_EQ(settings.ReadInteger("Scanner", "Bits Per Second", -1), 4800);
     EXPECT_EQ(settings.ReadInteger("Scanner", "AlphaTag Alignment", -1), -1);
+    EXPECT_TRUE(settings.ReadBool("Scanner", "Standard Timing", false));
+    link.setTiming(LinkTiming::Fast);
+    link.LoadScannerSettings();
+    EXPECT_EQ(link.timing(), LinkTiming::Standard);
 }
 
 TEST_F(ScannerLinkTest, OpeningLoadsSettingsUsesTheWholePortNameAndIdentifies) {

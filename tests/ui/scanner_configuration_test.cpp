@@ -8,6 +8,7 @@
 #include "scanner/scanner_link.h"
 #include "ui/scanner/scanner_configuration.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
@@ -49,15 +50,21 @@ TEST_F(ScannerConfigurationWindow, ShowsTheStoredSettingsAndOkStoresTheChoices) 
     EXPECT_EQ(scannerBox->currentText(), "BC895XLT");
     EXPECT_EQ(portBox->currentText(), "/dev/ttyS9");
     EXPECT_EQ(rateBox->currentIndex(), -1); // 115200 is not offered
+    auto* timingBox = find<QCheckBox>(*window, "StandardTimingCheckBox");
+    ASSERT_TRUE(timingBox);
+    EXPECT_FALSE(timingBox->isChecked()); // the fast timing is the default
 
     scannerBox->setCurrentIndex(4);
     portBox->setEditText("/dev/pts/7");
+    timingBox->setChecked(true);
     QTest::mouseClick(find<QPushButton>(*window, "Button1"), Qt::LeftButton);
     EXPECT_EQ(window->result(), QDialog::Accepted);
     EXPECT_EQ(settings.ReadInteger("Scanner", "Scanner", -1), 4);
     EXPECT_EQ(settings.ReadString("Scanner", "Com Port", {}), "/dev/pts/7");
     EXPECT_EQ(settings.ReadInteger("Scanner", "Bits Per Second", -1), 115200);
     EXPECT_EQ(link.model(), 4);
+    EXPECT_TRUE(settings.ReadBool("Scanner", "Standard Timing", false));
+    EXPECT_EQ(link.timing(), scanner::LinkTiming::Standard);
 
     window->show();
     rateBox->setCurrentText("9600");

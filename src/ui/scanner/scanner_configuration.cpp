@@ -5,6 +5,7 @@
 #include "scanner/scanner_link.h"
 #include "scanner/serial_ports.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -16,7 +17,7 @@ namespace qv::ui {
 
 namespace {
 const QString kView = QStringLiteral("ScannerConfigurationView");
-const QRect kDesignedPlacement(200, 150, 340, 180);
+const QRect kDesignedPlacement(200, 150, 380, 200);
 const QStringList kRates{"1200", "2400", "4800", "9600", "19200", "38400", "56000", "57600"};
 } // namespace
 
@@ -38,10 +39,16 @@ TScannerConfiguration::TScannerConfiguration(scanner::ScannerLink& link, core::S
     connectionRateComboBox_->setObjectName("ConnectionRateComboBox");
     connectionRateComboBox_->addItems(kRates);
 
+    // For a scanner or cable that misses replies when commands follow each other at line speed.
+    standardTimingCheckBox_ =
+        new QCheckBox(tr("Standard timing (slower; wait the full time for every reply)"), this);
+    standardTimingCheckBox_->setObjectName("StandardTimingCheckBox");
+
     auto* form = new QFormLayout;
     form->addRow(tr("Scanner:"), scannerComboBox_);
     form->addRow(tr("Com Port:"), comPortComboBox_);
     form->addRow(tr("Connection Rate:"), connectionRateComboBox_);
+    form->addRow(standardTimingCheckBox_);
 
     auto* buttons = new QDialogButtonBox(this);
     button1_ = buttons->addButton(QDialogButtonBox::Ok);
@@ -81,6 +88,7 @@ void TScannerConfiguration::fillLists() {
     comPortComboBox_->setEditText(link_.portName());
 
     connectionRateComboBox_->setCurrentIndex(kRates.indexOf(QString::number(link_.speed())));
+    standardTimingCheckBox_->setChecked(link_.timing() == scanner::LinkTiming::Standard);
 }
 
 void TScannerConfiguration::ComPortComboBoxActivated(int index) {
@@ -94,6 +102,8 @@ void TScannerConfiguration::Button1Click() {
     link_.setPortName(comPortComboBox_->currentText().trimmed());
     if (connectionRateComboBox_->currentIndex() >= 0)
         link_.setSpeed(connectionRateComboBox_->currentText().toInt());
+    link_.setTiming(standardTimingCheckBox_->isChecked() ? scanner::LinkTiming::Standard
+                                                         : scanner::LinkTiming::Fast);
     link_.SaveScannerSettings();
     link_.LoadScannerSettings();
     accept();

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 
@@ -36,6 +37,7 @@ class TScannerConfiguration : public QDialog {
     QComboBox* scannerComboBox_;
     QComboBox* comPortComboBox_;
     QComboBox* connectionRateComboBox_;
+    QCheckBox* standardTimingCheckBox_;
     QPushButton* button1_;
     QPushButton* button2_;
 };
