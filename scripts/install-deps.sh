@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev libgl-dev
+  fonts-liberation2
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=(
@@ -15,6 +16,7 @@ if [ "${1:-}" = "--test" ]; then
     libdbd-xbase-perl python3 python3-dbfread python3-dbf pgdbf
     xvfb xauth hyperfine time
     desktop-file-utils appstream
+    poppler-utils
   )
 fi
 # One dpkg-query for the lot: packages it has never heard of are missing too.

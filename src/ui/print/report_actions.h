@@ -1,0 +1,31 @@
+// What both print windows do with a report: preview it, print it, write it to a PDF file.
+#pragma once
+
+#include "ui/print/report/report_renderer.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QPushButton;
+class QWidget;
+
+namespace qv::ui {
+
+// Makes the rows afresh for each run, so every preview page and print walks the view as it is now.
+using ReportRowsFactory = std::function<std::unique_ptr<print::ReportRows>()>;
+
+// The report component's preview, with its own print button.
+void previewReport(QWidget* parent, const print::ReportLayout& layout, const ReportRowsFactory& rows);
+// The print dialog, then the report on the printer chosen.
+void printReport(QWidget* parent, const print::ReportLayout& layout, const ReportRowsFactory& rows);
+// Writes the report to `path` (".pdf" added when missing); a failure is shown in a message box.
+// Returns the pages written, 0 on failure.
+int printToPdf(QWidget* parent, QString path, const print::ReportLayout& layout,
+               const ReportRowsFactory& rows, QString* written = nullptr);
+// The save dialog for "Print to PDF...".
+QString askPdfPath(QWidget* parent);
+
+QPushButton* reportButton(QWidget* parent, const char* objectName, const QString& text);
+
+} // namespace qv::ui
