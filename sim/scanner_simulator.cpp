@@ -310,6 +310,14 @@ QString ScannerSimulator::channelCommand(const QString& c) {
 }
 
 QString ScannerSimulator::programChannel(const QString& c) {
+    // "PM" + channel alone reads the channel, as other programs for these scanners do.
+    if (c.size() == 5) {
+        const int n = channelNumber(c.mid(2, 3));
+        if (n < 0) return kNg;
+        state_.currentChannel = n;
+        state_.searchContext = false;
+        return channelReply(n);
+    }
     // "PM" + channel + (" " or "T") + 8 digits of 100 Hz.
     if (c.size() != 14) return kNg;
     const int n = channelNumber(c.mid(2, 3));

@@ -91,19 +91,31 @@ int scannerInfo(Args args) {
     link.setSpeed(haveBaud ? parseNumber(baud, "--baud", 1, 4'000'000) : link.traits().defaultSpeed);
     link.setTiming(standardTiming ? scanner::LinkTiming::Standard : scanner::LinkTiming::Fast);
     link.OpenScannerPort();
-    if (!link.isOpen()) return 1;
+    const auto wentAway = [&port] {
+        std::fprintf(stderr, "The device on %s went away during identification.\n", port.c_str());
+        return 1;
+    };
+    // The opening printed why it failed; an opened port that is gone already vanished under us.
+    if (!link.isOpen())
+        return transport.lastOpenFailure().kind == scanner::OpenFailure::Kind::None ? wentAway() : 1;
+    const QString reply = scanner::cutAtCR(link.lastReply());
+    if (!scanner::isIdentificationReply(reply)) {
+        link.CloseScannerPort();
+        if (reply.isEmpty())
+            std::fprintf(stderr, "No reply from the scanner on %s.\n", port.c_str());
+        else
+            std::fprintf(stderr, "Not a scanner's identification on %s: %s\n", port.c_str(),
+                         shown(reply.toLatin1()).c_str());
+        return 1;
+    }
     const QString name = link.scannerModelName();
-    std::printf("Scanner Model: %s\n", qPrintable(name));
     if (haveModel && scanner::scannerDiffersFromSetting(name, link.model()))
         std::fprintf(stderr, "%s\n", scanner::kScannerMismatchText);
     const scanner::VersionInfo info = link.ReadVersionInfo();
-    std::printf("Radio Software Version: %s\nScanner Information: %s\n", qPrintable(info.version),
-                qPrintable(info.information));
+    if (!link.isOpen()) return wentAway();
     link.CloseScannerPort();
-    if (name.isEmpty() && info.version.isEmpty() && info.information.isEmpty()) {
-        std::fprintf(stderr, "No reply from the scanner on %s.\n", port.c_str());
-        return 1;
-    }
+    std::printf("Scanner Model: %s\nRadio Software Version: %s\nScanner Information: %s\n", qPrintable(name),
+                shown(info.version.toLatin1()).c_str(), shown(info.information.toLatin1()).c_str());
     return 0;
 }
 
@@ -125,6 +137,9 @@ int scannerRaw(Args args) {
                      qPrintable(scanner::openFailureDetail(transport.lastOpenFailure(), name)));
         return 1;
     }
+    // Bytes left on the line by an earlier session would answer the first command.
+    transport.clearInput();
+    bool answered = false;
     // As long as the link's longest read (256 bytes) may take.
     constexpr int kReplyTimeoutMs = 50 + 5 * 256;
     for (const auto& command : args) {
@@ -142,8 +157,18 @@ int scannerRaw(Args args) {
         }
         std::printf("%s\n", shown(reply).c_str());
         std::fflush(stdout);
+        answered = answered || !reply.isEmpty();
+        if (!transport.isOpen()) {
+            std::fprintf(stderr, "The port %s closed during the exchange (the device went away).\n",
+                         port.c_str());
+            return 1;
+        }
     }
     transport.close();
+    if (!answered) {
+        std::fprintf(stderr, "No reply from the scanner on %s.\n", port.c_str());
+        return 1;
+    }
     return 0;
 }
 

@@ -4,6 +4,8 @@
 
 #include "core/prompter.h"
 
+#include <QRegularExpression>
+
 namespace qv::scanner {
 
 bool scannerDiffersFromSetting(const QString& name, int model) {
@@ -11,12 +13,24 @@ bool scannerDiffersFromSetting(const QString& name, int model) {
     return reported && reported->versionChecked && reported->model != model;
 }
 
+bool isIdentificationReply(const QString& reply) {
+    static const QRegularExpression form(QStringLiteral("^SI [A-Z0-9-]+,[\\x20-\\x7e]*$"));
+    return form.match(cutAtCR(reply)).hasMatch();
+}
+
 void showScannerVersion(ScannerLink& link) {
     link.OpenScannerPort();
+    if (!link.isOpen()) return; // the opening said why
     link.ReadScannerModel();
     if (scannerDiffersFromSetting(link.scannerModelName(), link.model()))
         link.prompter().message(QString::fromLatin1(kScannerMismatchText), core::Prompter::Icon::Warning);
-    link.ShowVersionInfo();
+    const VersionInfo info = link.ReadVersionInfo();
+    if (info.version.isEmpty() && info.information.isEmpty())
+        link.prompter().message(QString::fromLatin1(kScannerDidNotAnswerText), core::Prompter::Icon::Warning);
+    else
+        link.prompter().message(QStringLiteral("Radio Software Version: ") + info.version +
+                                    QStringLiteral("\nScanner Information: ") + info.information,
+                                core::Prompter::Icon::Information);
     link.CloseScannerPort();
 }
 

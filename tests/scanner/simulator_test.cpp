@@ -302,5 +302,14 @@ TEST(SimulatorOptions, ModelsAndFaults) {
     EXPECT_FALSE(sim::parseFault("late:MD:x", &f));
 }
 
+TEST_F(Simulated, ThePlainChannelReadIsAnsweredWithTheChannelLine) {
+    start(BC780XLT);
+    link->ProgramChannelFrequency(12, frequencyText(851.0125), true);
+    link->SendCommand("PM012");
+    EXPECT_TRUE(link->ReadReply(40).startsWith("C012 F08510125 TN")) << link->lastReply().toStdString();
+    link->SendCommand("PM999");
+    EXPECT_EQ(link->ReadReply(40), "NG\r");
+}
+
 } // namespace
 } // namespace qv::scanner
