@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -137,13 +138,24 @@ std::string zeroPadded(long value, int width) {
     return buf;
 }
 
-std::vector<Row> generateRows(long count) {
-    const std::vector<System> sys = systems();
-    Rng rng(20240611);
-    std::vector<Row> rows(static_cast<size_t>(count));
+// The rows one at a time, so that millions of them never sit in memory at once.
+class RowSource {
+  public:
+    explicit RowSource(long count) : count_(count), sys_(systems()), rng_(20240611) {}
+    void next(Row& row, long r);
+
+  private:
+    long count_;
+    std::vector<System> sys_;
+    Rng rng_;
+};
+
+void RowSource::next(Row& row, long r) {
+    const long count = count_;
+    const std::vector<System>& sys = sys_;
+    Rng& rng = rng_;
     char buf[96];
-    for (long r = 0; r < count; ++r) {
-        Row& row = rows[size_t(r)];
+    {
         const System& s = sys[size_t(rng.below(long(sys.size())))];
         long id = 0;
         switch (s.kind) {
@@ -195,6 +207,13 @@ std::vector<Row> generateRows(long count) {
         row[15] = rng.chance(5) ? "T" : "F";
         row[16] = rng.chance(15) ? "T" : "F";
     }
+}
+
+std::vector<Row> generateRows(long count) {
+    RowSource source(count);
+    std::vector<Row> rows(static_cast<size_t>(count));
+    for (long r = 0; r < count; ++r)
+        source.next(rows[size_t(r)], r);
     return rows;
 }
 
@@ -230,6 +249,27 @@ void writeTable(const std::string& path, const std::vector<Row>& data, bool with
     }
 }
 
+// A table of `count` generated rows with the tag, written row by row.
+void writeSizedTable(const std::string& path, long count) {
+    createEmpty(path);
+    Table t;
+    t.setPath(path);
+    t.setExclusive(true);
+    t.open();
+    if (!t.IndexTag(kTagName, kTagExpression, false, false))
+        throw std::runtime_error("cannot build the tag: " + t.lastError());
+    RowSource source(count);
+    Row row;
+    TableBatch batch(t);
+    for (long r = 0; r < count; ++r) {
+        source.next(row, r);
+        t.Append();
+        for (size_t i = 0; i < kFields.size(); ++i)
+            t.setString(kFields[i].name, row[i]);
+        t.Post();
+    }
+}
+
 // The shared table, written once per process into a scratch directory removed at exit.
 class Scratch {
   public:
@@ -245,11 +285,21 @@ class Scratch {
         std::filesystem::remove_all(dir_, ec);
     }
     const std::string& table() const { return table_; }
+    // A table of `count` records with the tag, written on first use.
+    const std::string& sized(long count) {
+        auto [it, fresh] = sized_.try_emplace(count);
+        if (fresh) {
+            it->second = file("SIZED" + std::to_string(count) + ".DBF");
+            writeSizedTable(it->second, count);
+        }
+        return it->second;
+    }
     std::string file(const std::string& name) const { return (dir_ / name).string(); }
 
   private:
     std::filesystem::path dir_;
     std::string table_;
+    std::map<long, std::string> sized_;
 };
 
 Scratch& scratch() {
@@ -402,6 +452,97 @@ void BM_Append(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ------------------------------------------------------------------ cost that follows the work
+// Open and single-record writes at 100,000, 1,000,000 and 3,000,000 records: their cost should
+// grow with what they touch, not with the table.
+
+void sizes(benchmark::internal::Benchmark* b) {
+    for (long n : {100000L, 1000000L, 3000000L})
+        b->Arg(n);
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+}
+
+void BM_OpenAt(benchmark::State& state) {
+    const std::string& path = scratch().sized(state.range(0));
+    for (auto _ : state) {
+        Table t;
+        openShared(t, path);
+        t.First();
+        benchmark::DoNotOptimize(t.getString("System"));
+    }
+}
+BENCHMARK(BM_OpenAt)->Apply(sizes);
+
+enum class Write { Append, Change, Delete };
+
+// One record written by an open table, the way a command or the program writes it: the record
+// and its tag entry on disk.
+void singleWrite(benchmark::State& state, Write kind) {
+    const std::string& path = scratch().sized(state.range(0));
+    Table t;
+    openShared(t, path);
+    t.SetOrder(t.TagArea(kTagName));
+    Rng rng(7);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const long recno = 1 + rng.below(t.RecCount());
+        t.GoTo(recno);
+        state.ResumeTiming();
+        switch (kind) {
+        case Write::Append:
+            t.Append();
+            t.setString("System", "Zulu Bench");
+            t.setString("TalkgroupS", "00000000042");
+            break;
+        case Write::Change:
+            t.Edit();
+            t.setString("System", "Changed " + std::to_string(recno % 97));
+            break;
+        case Write::Delete:
+            t.Delete();
+            break;
+        }
+        if (kind != Write::Delete && !t.Post()) state.SkipWithError("refused");
+    }
+}
+void BM_AppendOneAt(benchmark::State& state) {
+    singleWrite(state, Write::Append);
+}
+void BM_ChangeOneAt(benchmark::State& state) {
+    singleWrite(state, Write::Change);
+}
+void BM_DeleteOneAt(benchmark::State& state) {
+    singleWrite(state, Write::Delete);
+}
+BENCHMARK(BM_AppendOneAt)->Apply(sizes);
+BENCHMARK(BM_ChangeOneAt)->Apply(sizes);
+BENCHMARK(BM_DeleteOneAt)->Apply(sizes);
+
+// Pack of a million records of which every tenth is deleted, with the tag rebuilt.
+void BM_PackAt(benchmark::State& state) {
+    const std::string copy = scratch().file("PACK.DBF");
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::copy_file(scratch().sized(state.range(0)), copy,
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove(scratch().file("PACK.CDX"));
+        Table t;
+        t.setPath(copy);
+        t.setExclusive(true);
+        t.open();
+        {
+            TableBatch batch(t);
+            for (long r = 1; r <= t.RecCount(); r += 10) {
+                t.GoTo(r);
+                t.Delete();
+            }
+        }
+        state.ResumeTiming();
+        if (!t.Pack()) state.SkipWithError(t.lastError().c_str());
+    }
+}
+BENCHMARK(BM_PackAt)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 } // namespace
 

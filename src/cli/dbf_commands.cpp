@@ -2,6 +2,7 @@
 #include "cli/cli.h"
 
 #include "engine/codepage.h"
+#include "engine/expression.h"
 #include "engine/table.h"
 #include "engine/value_text.h"
 
@@ -21,17 +22,48 @@ std::vector<std::string> split(const std::string& s, char sep) {
     std::vector<std::string> out;
     std::string cur;
     std::istringstream in(s);
-    while (std::getline(in, cur, sep)) out.push_back(cur);
+    while (std::getline(in, cur, sep))
+        out.push_back(cur);
     if (!s.empty() && s.back() == sep) out.emplace_back();
     return out;
 }
 
-void openTable(Table& t, const std::string& path, bool exclusive, bool readOnly) {
-    t.setPath(path);
-    t.setExclusive(exclusive);
-    t.setReadOnly(readOnly);
-    t.open();
-    for (const auto& f : t.faults()) std::fprintf(stderr, "warning: %s\n", engine::cp1252ToUtf8(f).c_str());
+// Prints the table's faults as warnings when they are found: at open, and once more when the
+// command ends (reading the index file finds its own), also when it ends with an error.
+class OpenTable {
+  public:
+    OpenTable(const std::string& path, bool exclusive, bool readOnly) {
+        t_.setPath(path);
+        t_.setExclusive(exclusive);
+        t_.setReadOnly(readOnly);
+        t_.open();
+        report();
+    }
+    ~OpenTable() { report(); }
+    OpenTable(const OpenTable&) = delete;
+    OpenTable& operator=(const OpenTable&) = delete;
+    Table& operator*() { return t_; }
+    Table* operator->() { return &t_; }
+    void report() {
+        for (; shown_ < t_.faults().size(); ++shown_)
+            std::fprintf(stderr, "warning: %s\n", engine::cp1252ToUtf8(t_.faults()[shown_]).c_str());
+    }
+
+  private:
+    Table t_;
+    size_t shown_ = 0;
+};
+
+// A filter the table can use, or the reason and place it cannot.
+std::string checkedFilter(const Table& t, const std::string& utf8) {
+    const std::string text = engine::utf8ToCp1252(utf8);
+    try {
+        if (engine::Expression::parse(text, t.fields())->type() != engine::ValueType::Logical)
+            throw engine::ExpressionError("not a logical expression");
+    } catch (const engine::ExpressionError& e) {
+        throw UsageError{"Invalid Query Expression: " + engine::cp1252ToUtf8(e.what())};
+    }
+    return text;
 }
 
 long parseRecno(const std::string& s) {
@@ -41,11 +73,20 @@ long parseRecno(const std::string& s) {
     return v;
 }
 
+int parseCount(const std::string& s, const std::string& what, const std::string& definition) {
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || *end != '\0' || v < 0 || v > 255)
+        throw UsageError{"field '" + definition + "': " + what + " '" + s +
+                         "' is not a number from 0 to 255"};
+    return static_cast<int>(v);
+}
+
 // Writes stdout in large blocks: the query may print every field of 100,000 records. One buffer,
 // reserved once and small enough to stay in cache: growing it by doubling would touch several
 // megabytes of fresh pages for nothing.
 class Output {
-public:
+  public:
     static constexpr size_t kBlock = 256 << 10;
     Output() { buf_.reserve(kBlock + (64 << 10)); }
     ~Output() { flush(); }
@@ -59,7 +100,7 @@ public:
         buf_.clear();
     }
 
-private:
+  private:
     std::string buf_;
 };
 
@@ -82,10 +123,13 @@ int dbfCreate(Args args) {
         auto parts = split(d, ':');
         if (parts.size() < 2 || parts.size() > 4 || parts[1].size() != 1)
             throw UsageError{"bad field definition '" + d + "' (NAME:TYPE:WIDTH[:DEC])"};
-        int width = parts.size() > 2 ? std::atoi(parts[2].c_str()) : 0;
-        int dec = parts.size() > 3 ? std::atoi(parts[3].c_str()) : 0;
+        if (std::any_of(d.begin(), d.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
+            throw UsageError{"field '" + engine::cp1252ToUtf8(d) + "': control characters are not allowed"};
+        int width = parts.size() > 2 ? parseCount(parts[2], "width", d) : 0;
+        int dec = parts.size() > 3 ? parseCount(parts[3], "decimals", d) : 0;
         char type = static_cast<char>(std::toupper(static_cast<unsigned char>(parts[1][0])));
-        if (parts.size() < 3 && type != 'L' && type != 'D') throw UsageError{"field '" + d + "' needs a width"};
+        if (parts.size() < 3 && type != 'L' && type != 'D')
+            throw UsageError{"field '" + d + "' needs a width"};
         if (!t.CreateField(parts[0], type, width, dec)) throw UsageError{t.lastError()};
     }
     if (!t.CreateExec()) throw UsageError{t.lastError()};
@@ -94,41 +138,77 @@ int dbfCreate(Args args) {
 
 int dbfAppend(Args args) {
     expectPositional(args, 1, "quorvane-cli dbf-append FILE < records.tsv");
-    Table t;
-    openTable(t, args[0], false, false);
-    const auto& fields = t.fields();
+    OpenTable t(args[0], false, false);
+    const auto& fields = t->fields();
     // Every line is checked before the first is written, so bad input adds nothing.
     std::vector<std::vector<uint8_t>> records;
     std::string line;
     long number = 0;
     size_t recordLength = 1;
-    for (const auto& f : fields) recordLength += f.width;
+    for (const auto& f : fields)
+        recordLength += f.width;
     while (std::getline(std::cin, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         auto values = split(line, '\t');
         if (line.empty()) values.assign(1, "");
+        const std::string where = "line " + std::to_string(number);
         if (values.size() > fields.size())
-            throw UsageError{"line " + std::to_string(number) + ": " + std::to_string(values.size()) +
-                             " values for " + std::to_string(fields.size()) + " fields"};
+            throw UsageError{where + ": " + std::to_string(values.size()) + " values for " +
+                             std::to_string(fields.size()) + " fields"};
         std::vector<uint8_t> rec(recordLength, ' ');
         for (size_t i = 0; i < values.size(); ++i) {
+            const engine::FieldDef& f = fields[i];
+            const std::string at = where + ", field " + engine::cp1252ToUtf8(f.name);
+            std::string value, fault;
+            if (!engine::utf8ToCp1252Exactly(values[i], value, fault)) throw UsageError{at + ": " + fault};
+            if (std::any_of(value.begin(), value.end(),
+                            [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
+                throw UsageError{at + ": control characters are not allowed"};
+            if (f.type == 'C' && value.find_last_not_of(' ') + 1 > f.width)
+                throw UsageError{at + ": " + std::to_string(engine::cp1252ToUtf8(value).size()) +
+                                 " characters do not fit its width of " + std::to_string(f.width)};
             try {
-                engine::setValueText(fields[i], rec.data() + fields[i].offset,
-                                     tableText(values[i], engine::cp1252ToUtf8(fields[i].name), number));
+                engine::setValueText(f, rec.data() + f.offset, value);
             } catch (const EngineError& e) {
-                throw UsageError{"line " + std::to_string(number) + ": " + engine::cp1252ToUtf8(e.what())};
+                throw UsageError{at + ": " + engine::cp1252ToUtf8(e.what())};
             }
         }
         records.push_back(std::move(rec));
     }
-    engine::TableBatch batch(t);
-    for (const auto& rec : records) {
-        t.Append();
-        for (size_t i = 0; i < fields.size(); ++i)
-            t.setString(fields[i].name, std::string_view(reinterpret_cast<const char*>(rec.data() + fields[i].offset),
-                                                         fields[i].width));
-        if (!t.Post()) throw UsageError{"record refused"};
+    // One batch: other writers wait for its end, so the count before it is ours to compare with.
+    t->beginBatch();
+    const long start = t->RecCount();
+    auto failed = [&](const EngineError& e) {
+        const long kept = t->RecCount() - start;
+        const std::string total = std::to_string(records.size());
+        return UsageError{engine::cp1252ToUtf8(e.what()) + "; " +
+                          (kept == 0
+                               ? "none of the " + total + " records was appended"
+                               : std::to_string(kept) + " of " + total +
+                                     " records were appended (lines 1 to " + std::to_string(kept) + ")")};
+    };
+    try {
+        for (const auto& rec : records) {
+            t->Append();
+            for (size_t i = 0; i < fields.size(); ++i)
+                t->setString(fields[i].name,
+                             std::string_view(reinterpret_cast<const char*>(rec.data() + fields[i].offset),
+                                              fields[i].width));
+            if (!t->Post()) throw UsageError{"record refused"};
+        }
+    } catch (const EngineError& e) {
+        t->Cancel();
+        try {
+            t->endBatch(); // keeps and indexes the records before the failure, or takes all back
+        } catch (const EngineError&) {
+        }
+        throw failed(e);
+    }
+    try {
+        t->endBatch();
+    } catch (const EngineError& e) {
+        throw failed(e);
     }
     return 0;
 }
@@ -138,50 +218,73 @@ int dbfIndex(Args args) {
     bool unique = takeFlag(args, "--unique");
     bool descending = takeFlag(args, "--descending");
     expectPositional(args, 3, use);
-    Table t;
-    openTable(t, args[0], true, false);
-    if (!t.IndexTag(args[1], engine::utf8ToCp1252(args[2]), unique, descending))
-        throw UsageError{engine::cp1252ToUtf8(t.lastError())};
+    OpenTable t(args[0], true, false);
+    if (!t->IndexTag(args[1], engine::utf8ToCp1252(args[2]), unique, descending))
+        throw UsageError{engine::cp1252ToUtf8(t->lastError())};
     return 0;
 }
 
 int dbfDelete(Args args) {
-    expectPositional(args, 2, "quorvane-cli dbf-delete FILE RECNO");
-    long recno = parseRecno(args[1]);
-    Table t;
-    openTable(t, args[0], false, false);
-    t.SetDeleted(false);
-    if (!t.GoTo(recno))
-        throw UsageError{"no record " + args[1] + " (the table has " + std::to_string(t.RecCount()) + ")"};
-    t.Delete();
+    const char* use = "quorvane-cli dbf-delete FILE RECNO... | FILE --filter EXPR";
+    std::string filter;
+    const bool hasFilter = takeOption(args, "--filter", filter);
+    if (args.empty() || (hasFilter ? args.size() != 1 : args.size() < 2))
+        throw UsageError{std::string("usage: ") + use};
+    OpenTable t(args[0], false, false);
+    t->SetDeleted(false);
+    std::vector<long> recnos;
+    if (hasFilter) {
+        if (!t->Query(checkedFilter(*t, filter))) throw UsageError{"Invalid Query Expression"};
+        for (uint32_t r : t->visibleRecords())
+            recnos.push_back(r);
+        t->Query("");
+    } else {
+        for (size_t i = 1; i < args.size(); ++i) {
+            const long recno = parseRecno(args[i]);
+            if (recno > t->RecCount())
+                throw UsageError{"no record " + args[i] + " (the table has " + std::to_string(t->RecCount()) +
+                                 ")"};
+            recnos.push_back(recno);
+        }
+    }
+    engine::TableBatch batch(*t);
+    for (long recno : recnos) {
+        t->GoTo(recno);
+        if (!t->Deleted()) t->Delete();
+    }
     return 0;
 }
 
 int dbfPack(Args args) {
     expectPositional(args, 1, "quorvane-cli dbf-pack FILE");
-    Table t;
-    openTable(t, args[0], true, false);
-    if (!t.Pack()) throw UsageError{t.lastError()};
+    OpenTable t(args[0], true, false);
+    if (!t->Pack()) throw UsageError{engine::cp1252ToUtf8(t->lastError())};
     return 0;
 }
 
 int dbfInfo(Args args) {
     expectPositional(args, 1, "quorvane-cli dbf-info FILE");
-    Table t;
-    openTable(t, args[0], false, true);
+    OpenTable table(args[0], false, true);
+    Table& t = *table;
     std::printf("version 0x%02X\n", t.version());
     std::printf("records %ld\n", t.RecCount());
     for (const auto& f : t.fields())
         std::printf("field %s %c %d %d\n", engine::cp1252ToUtf8(f.name).c_str(), f.type, f.width, f.decimals);
-    for (const auto& tag : t.tags())
+    // Tags we cannot keep up to date are listed too: they are in the file (a warning says why).
+    auto tags = t.tags(), foreign = t.foreignTags();
+    tags.insert(tags.end(), foreign.begin(), foreign.end());
+    for (const auto& tag : tags) {
+        std::string expression = engine::cp1252ToUtf8(tag.expression);
+        if (!tag.forExpression.empty()) expression += " FOR " + engine::cp1252ToUtf8(tag.forExpression);
         std::printf("tag %s %s %s %s\n", tag.name.c_str(), tag.unique ? "unique" : "plain",
-                    tag.descending ? "descending" : "ascending", engine::cp1252ToUtf8(tag.expression).c_str());
+                    tag.descending ? "descending" : "ascending", expression.c_str());
+    }
     return 0;
 }
 
 int dbfQuery(Args args) {
-    const char* use =
-        "quorvane-cli dbf-query FILE [--order TAG] [--filter EXPR] [--with-deleted] [--count] [--fields A,B,...]";
+    const char* use = "quorvane-cli dbf-query FILE [--order TAG] [--filter EXPR] [--with-deleted] [--count] "
+                      "[--fields A,B,...]";
     std::string order, filter, fieldList;
     bool hasOrder = takeOption(args, "--order", order);
     bool hasFilter = takeOption(args, "--filter", filter);
@@ -189,15 +292,15 @@ int dbfQuery(Args args) {
     bool countOnly = takeFlag(args, "--count");
     bool hasFields = takeOption(args, "--fields", fieldList);
     expectPositional(args, 1, use);
-    Table t;
-    openTable(t, args[0], false, true);
+    OpenTable table(args[0], false, true);
+    Table& t = *table;
     t.SetDeleted(!withDeleted);
     if (hasOrder) {
         int tag = t.TagArea(order);
         if (!tag) throw UsageError{"no tag named " + order};
         t.SetOrder(tag);
     }
-    if (hasFilter && !t.Query(engine::utf8ToCp1252(filter))) throw UsageError{"Invalid Query Expression"};
+    if (hasFilter && !t.Query(checkedFilter(t, filter))) throw UsageError{"Invalid Query Expression"};
     if (countOnly) {
         std::printf("%ld\n", t.QueryRecCount());
         return 0;
@@ -210,7 +313,8 @@ int dbfQuery(Args args) {
             columns.push_back(i);
         }
     } else {
-        for (size_t i = 0; i < t.fields().size(); ++i) columns.push_back(static_cast<int>(i));
+        for (size_t i = 0; i < t.fields().size(); ++i)
+            columns.push_back(static_cast<int>(i));
     }
     Output out;
     std::string high; // a value with bytes above 127, on its way to UTF-8
@@ -246,8 +350,9 @@ const CommandRegistration registrations[] = {
     {"dbf-index", dbfIndex, "dbf-index FILE TAG EXPR [--unique] [--descending]",
      "Builds (or rebuilds) the index tag TAG on the xBase key expression EXPR in the table's .CDX file.\n"
      "Needs the table to itself."},
-    {"dbf-delete", dbfDelete, "dbf-delete FILE RECNO",
-     "Marks record RECNO (1-based, in file order) as deleted; dbf-pack removes it for good."},
+    {"dbf-delete", dbfDelete, "dbf-delete FILE RECNO... | FILE --filter EXPR",
+     "Marks records as deleted: each RECNO (1-based, in file order), or every record the xBase\n"
+     "expression EXPR selects; dbf-pack removes them for good."},
     {"dbf-pack", dbfPack, "dbf-pack FILE", "Removes the deleted records and rebuilds every index tag."},
     {"dbf-info", dbfInfo, "dbf-info FILE",
      "Prints the table's version byte, record count, fields (name, type, width, decimals) and tags."},

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 namespace qv::engine {
 
@@ -120,6 +121,35 @@ std::string utf8ToCp1252(std::string_view text) {
         i += len;
     }
     return out;
+}
+
+bool utf8ToCp1252Exactly(std::string_view text, std::string& out, std::string& fault) {
+    out.clear();
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80) {
+            out += static_cast<char>(b);
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        const size_t len = decodeUtf8(text, i, cp);
+        if (len == 0) {
+            fault = "invalid UTF-8 at byte " + std::to_string(i + 1);
+            return false;
+        }
+        const int mapped = cp1252ByteOf(cp);
+        if (mapped < 0) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+            fault = "'" + std::string(text.substr(i, len)) + "' (" + code + ") has no Windows-1252 form";
+            return false;
+        }
+        out += static_cast<char>(mapped);
+        i += len;
+    }
+    return true;
 }
 
 unsigned char upper1252(unsigned char c) {

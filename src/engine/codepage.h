@@ -13,6 +13,10 @@ void appendCp1252AsUtf8(std::string& out, std::string_view bytes);
 // Characters without a 1252 form become '?'; invalid UTF-8 bytes are taken as 1252 bytes as they are.
 std::string utf8ToCp1252(std::string_view text);
 
+// The same conversion that refuses instead of guessing: false, with `fault` saying what and where,
+// for invalid UTF-8 and for characters without a 1252 form.
+bool utf8ToCp1252Exactly(std::string_view text, std::string& out, std::string& fault);
+
 // xBase UPPER over 1252: a-z and the accented lower-case letters.
 unsigned char upper1252(unsigned char c);
 

@@ -109,6 +109,15 @@ DbfHeader parseDbfHeader(const uint8_t* data, size_t available, uint64_t fileSiz
     return h;
 }
 
+void stampUpdateDate(uint8_t* header) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    header[1] = static_cast<uint8_t>(tm.tm_year % 256);
+    header[2] = static_cast<uint8_t>(tm.tm_mon + 1);
+    header[3] = static_cast<uint8_t>(tm.tm_mday);
+}
+
 void layoutFields(FieldList& fields) {
     uint32_t offset = 1;
     for (auto& f : fields) {
@@ -122,12 +131,7 @@ std::vector<uint8_t> buildDbfHeader(const DbfHeader& h) {
     const size_t length = 32 + 32 * h.fields.size() + 1 + (vfp ? 263 : 0);
     std::vector<uint8_t> out(length, 0);
     out[0] = h.version;
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    out[1] = static_cast<uint8_t>(tm.tm_year % 256);
-    out[2] = static_cast<uint8_t>(tm.tm_mon + 1);
-    out[3] = static_cast<uint8_t>(tm.tm_mday);
+    stampUpdateDate(out.data());
     put32(&out[4], h.recordCount);
     put16(&out[8], static_cast<uint16_t>(length));
     put16(&out[10], h.recordLength);

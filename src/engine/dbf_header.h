@@ -31,6 +31,9 @@ DbfHeader parseDbfHeader(const uint8_t* data, size_t available, uint64_t fileSiz
 // for a Visual FoxPro file, the 263-byte backlink area kept.
 std::vector<uint8_t> buildDbfHeader(const DbfHeader& header);
 
+// Writes today's date into a header's last-update bytes.
+void stampUpdateDate(uint8_t* header);
+
 // Lays out offsets and the record length from the widths; checks names and types of a new table.
 void layoutFields(FieldList& fields);
 bool isKnownFieldType(char type);

@@ -3,11 +3,13 @@
 #include "engine/field.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qv::engine {
@@ -16,15 +18,58 @@ namespace {
 [[noreturn]] void fail(const std::string& path, const char* what) {
     throw EngineError(path + ": " + what + ": " + std::strerror(errno));
 }
+
+// The locks sit on bytes far past any table's data (xBase programs lock beyond the end the same
+// way), so they never stand in the way of a read.
+constexpr off_t kOpenLockByte = off_t(1) << 60;
+constexpr off_t kWriteLockByte = kOpenLockByte + 1;
+
+long injectedCountdown = 0;
+int injectedError = 0;
+
+// True (with errno set) when this write is the one a test asked to fail.
+bool injectedFailure() {
+    if (injectedCountdown <= 0 || --injectedCountdown > 0) return false;
+    errno = injectedError;
+    return true;
+}
+
+bool setLock(int fd, short type, off_t at) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = at;
+    fl.l_len = 1;
+    for (;;) {
+        if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+// File systems without locks: go on unlocked rather than refuse the table.
+bool locksUnsupported() {
+    return errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP;
+}
 } // namespace
 
-PosixFile::~PosixFile() { close(); }
+void injectWriteFailure(long n, int error) {
+    injectedCountdown = n;
+    injectedError = error;
+}
+
+bool writeFailurePending() {
+    return injectedCountdown > 0;
+}
+
+PosixFile::~PosixFile() {
+    close();
+}
 
 void PosixFile::open(const std::string& path, bool writable) {
     close();
     int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
     if (fd < 0) fail(path, "cannot open");
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
         ::close(fd);
         throw EngineError(path + ": not a regular file");
@@ -40,7 +85,7 @@ void PosixFile::close() {
 }
 
 uint64_t PosixFile::size() const {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd_, &st) != 0) fail(path_, "cannot read size");
     return static_cast<uint64_t>(st.st_size);
 }
@@ -67,6 +112,12 @@ void PosixFile::readAt(uint64_t offset, void* buffer, size_t length) const {
 void PosixFile::writeAt(uint64_t offset, const void* buffer, size_t length) {
     size_t done = 0;
     auto* p = static_cast<const char*>(buffer);
+    if (injectedFailure()) {
+        const int error = errno;
+        if (length / 2) (void)::pwrite(fd_, p, length / 2, static_cast<off_t>(offset));
+        errno = error;
+        fail(path_, "write error");
+    }
     while (done < length) {
         ssize_t n = ::pwrite(fd_, p + done, length - done, static_cast<off_t>(offset + done));
         if (n < 0) {
@@ -78,31 +129,48 @@ void PosixFile::writeAt(uint64_t offset, const void* buffer, size_t length) {
 }
 
 void PosixFile::sync() {
-    if (::fdatasync(fd_) != 0 && errno != EINVAL) fail(path_, "cannot flush");
+    if (injectedFailure() || (::fdatasync(fd_) != 0 && errno != EINVAL)) fail(path_, "cannot flush");
 }
 
 void PosixFile::truncate(uint64_t length) {
-    if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) fail(path_, "cannot set size");
+    if (injectedFailure() || ::ftruncate(fd_, static_cast<off_t>(length)) != 0)
+        fail(path_, "cannot set size");
 }
 
 bool PosixFile::lock(bool exclusive) {
-    struct flock fl{};
-    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
-    fl.l_len = 0;
-    if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
+    if (setLock(fd_, exclusive ? F_WRLCK : F_RDLCK, kOpenLockByte)) return true;
     if (errno == EACCES || errno == EAGAIN) return false;
-    // File systems without locks: go on unlocked rather than refuse the table.
-    return errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP;
+    return locksUnsupported();
+}
+
+void PosixFile::lockWrites() {
+    // Another writer's turn is one record or one batch; a holder that never lets go (a second
+    // open of the same file in this process, a hung program) gets a message, not a hang.
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    auto pause = std::chrono::milliseconds(1);
+    while (!setLock(fd_, F_WRLCK, kWriteLockByte)) {
+        if (locksUnsupported()) return;
+        if (errno != EACCES && errno != EAGAIN) fail(path_, "cannot lock for writing");
+        if (Clock::now() > deadline)
+            throw EngineError(path_ + ": another program is writing the table; try again later");
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+}
+
+void PosixFile::unlockWrites() {
+    setLock(fd_, F_UNLCK, kWriteLockByte);
 }
 
 bool fileExists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
 
-bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool removeFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
 
 std::string directoryOf(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -127,9 +195,16 @@ AtomicReplacement::AtomicReplacement(const std::string& path) : target_(path) {
     ::close(fd);
     temp_ = buf.data();
     // Keep the permissions of the file we replace.
-    struct stat st{};
-    if (::stat(path.c_str(), &st) == 0) ::chmod(temp_.c_str(), st.st_mode & 07777);
-    else ::chmod(temp_.c_str(), 0644 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }());
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+        ::chmod(temp_.c_str(), st.st_mode & 07777);
+    else
+        ::chmod(
+            temp_.c_str(), 0644 & ~[] {
+                mode_t m = ::umask(0);
+                ::umask(m);
+                return m;
+            }());
     file_.open(temp_, true);
 }
 
@@ -138,11 +213,16 @@ AtomicReplacement::~AtomicReplacement() {
     if (!committed_) ::unlink(temp_.c_str());
 }
 
-void AtomicReplacement::commit() {
+void AtomicReplacement::flush() {
     // Flush before the rename: otherwise a crash may leave the name pointing at empty data.
+    if (!file_.isOpen()) return;
     file_.sync();
     file_.close();
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) fail(target_, "cannot replace");
+}
+
+void AtomicReplacement::commit() {
+    flush();
+    if (injectedFailure() || ::rename(temp_.c_str(), target_.c_str()) != 0) fail(target_, "cannot replace");
     committed_ = true;
 }
 

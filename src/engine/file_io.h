@@ -8,7 +8,7 @@
 namespace qv::engine {
 
 class PosixFile {
-public:
+  public:
     PosixFile() = default;
     ~PosixFile();
     PosixFile(const PosixFile&) = delete;
@@ -31,12 +31,23 @@ public:
     // Open-file-description locks, so two opens conflict within one process as well as across
     // processes. Returns false when another open holds a conflicting lock.
     bool lock(bool exclusive);
+    // The writers' lock: held while a writer changes the record count, the header or the index
+    // file, so that two writers take turns. Waits for the other writer; lockWrites throws when the
+    // wait grows long or the system refuses the lock.
+    void lockWrites();
+    void unlockWrites();
 
-private:
+  private:
     int fd_ = -1;
     bool writable_ = false;
     std::string path_;
 };
+
+// For tests of the failure paths: the `n`-th write, flush, size change or rename from now on
+// (1 is the next) fails with `error` after writing half of its bytes, as a full disk does; 0
+// disarms. One failure per arming.
+void injectWriteFailure(long n, int error);
+bool writeFailurePending(); // armed and not yet fired
 
 bool fileExists(const std::string& path);
 bool removeFile(const std::string& path);
@@ -48,13 +59,15 @@ void replaceFileAtomically(const std::string& path, const std::vector<uint8_t>& 
 // A temporary file in the directory of `path`; commit() renames it over `path`, the destructor
 // removes it when commit() was not reached.
 class AtomicReplacement {
-public:
+  public:
     explicit AtomicReplacement(const std::string& path);
     ~AtomicReplacement();
     PosixFile& file() { return file_; }
+    // Flushes and closes the temporary file; commit() does it when not done before.
+    void flush();
     void commit();
 
-private:
+  private:
     std::string target_;
     std::string temp_;
     PosixFile file_;

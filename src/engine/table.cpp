@@ -88,6 +88,7 @@ void Table::open() {
         std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(size, 65536 + 32)));
         file_.readAt(0, head.data(), head.size());
         header_ = parseDbfHeader(head.data(), head.size(), size, fileName_);
+        headerBytes_.assign(head.begin(), head.begin() + header_.headerLength);
         loadRecords();
         checkRecords();
     } catch (...) {
@@ -96,10 +97,13 @@ void Table::open() {
         throw;
     }
     tags_.clear();
+    foreignTags_.clear();
     tagsLoaded_ = false;
     indexFileDirty_ = false;
+    indexDamaged_ = false;
     order_ = 0;
     batchDepth_ = 0;
+    writeDepth_ = 0;
     filter_.reset();
     filterText_.clear();
     state_ = State::Browse;
@@ -213,33 +217,126 @@ void Table::Refresh() {
 
 // ------------------------------------------------------------------ record I/O
 
-void Table::writeRecord(long recno, const uint8_t* rec) {
+void Table::requireWritable() const {
     if (!file_.writable()) throw EngineError(path() + ": table is read-only");
-    const size_t recLen = header_.recordLength;
-    file_.writeAt(header_.headerLength + uint64_t(recno - 1) * recLen, rec, recLen);
-    std::memcpy(data_.data() + size_t(recno - 1) * recLen, rec, recLen);
 }
 
-void Table::writeHeaderCount() {
+void Table::beginWrite() {
+    if (writeDepth_++ == 0) {
+        try {
+            file_.lockWrites();
+        } catch (...) {
+            writeDepth_ = 0;
+            throw;
+        }
+    }
+}
+
+void Table::endWrite() {
+    if (writeDepth_ > 0 && --writeDepth_ == 0) file_.unlockWrites();
+}
+
+// Under the writers' lock the header's count is the truth: records another writer appended since
+// we last looked join ours before anything is written after them.
+void Table::adoptAppendedRecords() {
     uint8_t bytes[4];
-    put32(bytes, static_cast<uint32_t>(recordCount_));
-    file_.writeAt(4, bytes, 4);
-    header_.recordCount = static_cast<uint32_t>(recordCount_);
+    file_.readAt(4, bytes, 4);
+    const long onDisk = static_cast<long>(get32(bytes));
+    if (onDisk <= recordCount_) return;
+    const size_t recLen = header_.recordLength;
+    const size_t have = data_.size(), more = size_t(onDisk - recordCount_) * recLen;
+    if (have + more > data_.capacity()) reserveLarge(data_, std::max(have + more, 2 * data_.capacity()));
+    data_.resize(have + more);
+    try {
+        file_.readAt(header_.headerLength + have, data_.data() + have, more);
+    } catch (...) {
+        data_.resize(have);
+        throw;
+    }
+    const long first = recordCount_ + 1;
+    recordCount_ = onDisk;
+    header_.recordCount = static_cast<uint32_t>(onDisk);
+    for (auto& tag : tags_)
+        for (long r = first; r <= recordCount_ && tag->built(); ++r)
+            tag->update(nullptr, recordData(r), static_cast<uint32_t>(r));
+    touch();
+}
+
+// Cuts the file back to `count` records with its end marker and count, as it was before records
+// that could not be finished. Best effort: it runs after a failure and must not hide it.
+void Table::truncateRecords(long count) noexcept {
+    const uint64_t end = header_.headerLength + uint64_t(count) * header_.recordLength;
+    try {
+        file_.truncate(end + 1);
+        const uint8_t marker = 0x1A;
+        file_.writeAt(end, &marker, 1);
+        uint8_t bytes[4];
+        put32(bytes, static_cast<uint32_t>(count));
+        file_.writeAt(4, bytes, 4);
+    } catch (...) {
+    }
+    if (count < recordCount_) {
+        data_.resize(size_t(count) * header_.recordLength);
+        recordCount_ = count;
+        header_.recordCount = static_cast<uint32_t>(count);
+        for (auto& tag : tags_)
+            tag->invalidate();
+        touch();
+    }
+}
+
+// Puts a record's earlier bytes back after a failed change. Overwriting bytes the file already
+// has needs no new room on the disk.
+void Table::restoreRecord(long recno, const uint8_t* rec) noexcept {
+    const size_t recLen = header_.recordLength;
+    try {
+        file_.writeAt(header_.headerLength + uint64_t(recno - 1) * recLen, rec, recLen);
+    } catch (...) {
+    }
+    std::memcpy(data_.data() + size_t(recno - 1) * recLen, rec, recLen);
+    for (auto& tag : tags_)
+        tag->invalidate();
+    touch();
+}
+
+void Table::writeRecord(long recno, const uint8_t* rec) {
+    requireWritable();
+    const size_t recLen = header_.recordLength;
+    uint8_t* held = data_.data() + size_t(recno - 1) * recLen;
+    if (batchDepth_ > 0 && recno <= batchStartCount_ && !batchUndo_.contains(recno))
+        batchUndo_.emplace(recno, std::vector<uint8_t>(held, held + recLen));
+    try {
+        file_.writeAt(header_.headerLength + uint64_t(recno - 1) * recLen, rec, recLen);
+    } catch (...) {
+        restoreRecord(recno, std::vector<uint8_t>(held, held + recLen).data());
+        throw;
+    }
+    std::memcpy(held, rec, recLen);
 }
 
 void Table::appendRecord(const uint8_t* rec) {
-    if (!file_.writable()) throw EngineError(path() + ": table is read-only");
+    requireWritable();
+    WriteSection lock(*this);
+    adoptAppendedRecords();
     const size_t recLen = header_.recordLength;
     // The record and the end marker go first and the count last, so a crash in between leaves
     // a whole record that the next open believes, never a count that points past the data.
     std::vector<uint8_t> out(rec, rec + recLen);
     out.push_back(0x1A);
-    file_.writeAt(header_.headerLength + uint64_t(recordCount_) * recLen, out.data(), out.size());
+    uint8_t count[4];
+    put32(count, static_cast<uint32_t>(recordCount_ + 1));
+    try {
+        file_.writeAt(header_.headerLength + uint64_t(recordCount_) * recLen, out.data(), out.size());
+        file_.writeAt(4, count, 4);
+    } catch (...) {
+        truncateRecords(recordCount_);
+        throw;
+    }
     if (data_.size() + recLen > data_.capacity())
         reserveLarge(data_, std::max(data_.size() + recLen, 2 * data_.capacity()));
     data_.insert(data_.end(), rec, rec + recLen);
     ++recordCount_;
-    writeHeaderCount();
+    header_.recordCount = static_cast<uint32_t>(recordCount_);
     eofMarkerMissing_ = false;
 }
 
@@ -281,23 +378,51 @@ bool Table::Post() {
     if (beforePost && !beforePost(*this)) return false;
     // Tags must reflect the file before the write so the entry can move from old key to new.
     ensureTagsLoaded();
+    WriteSection lock(*this);
     if (state_ == State::Insert) {
         appendRecord(buffer_.data());
-        recno_ = recordCount_;
+        const long recno = recordCount_;
+        try {
+            updateTagsFor(recno, nullptr, recordData(recno));
+        } catch (...) {
+            truncateRecords(recno - 1); // the index file could not follow: the record goes too
+            throw;
+        }
+        recno_ = recno;
         bof_ = eof_ = false;
-        state_ = State::Browse;
-        touch();
-        updateTagsFor(recno_, nullptr, recordData(recno_));
     } else {
         std::vector<uint8_t> old(recordData(recno_), recordData(recno_) + header_.recordLength);
         writeRecord(recno_, buffer_.data());
-        state_ = State::Browse;
-        touch();
-        updateTagsFor(recno_, old.data(), recordData(recno_));
+        try {
+            updateTagsFor(recno_, old.data(), recordData(recno_));
+        } catch (...) {
+            restoreRecord(recno_, old.data());
+            throw;
+        }
     }
+    state_ = State::Browse;
+    touch();
     buffer_.clear();
     if (afterPost) afterPost(*this);
     return true;
+}
+
+// Sets or clears the deletion mark of the current record, with the tags whose FOR condition or
+// key looks at it.
+void Table::markCurrent(uint8_t mark) {
+    const uint8_t* rec = recordData(recno_);
+    std::vector<uint8_t> old(rec, rec + header_.recordLength), changed = old;
+    changed[0] = mark;
+    ensureTagsLoaded();
+    WriteSection lock(*this);
+    writeRecord(recno_, changed.data());
+    try {
+        updateTagsFor(recno_, old.data(), recordData(recno_));
+    } catch (...) {
+        restoreRecord(recno_, old.data());
+        throw;
+    }
+    touch();
 }
 
 void Table::Cancel() {
@@ -317,12 +442,8 @@ void Table::Delete() {
         return;
     }
     Cancel();
-    const uint8_t* rec = recordData(recno_);
-    if (!rec) throw EngineError(path() + ": no current record to delete");
-    std::vector<uint8_t> copy(rec, rec + header_.recordLength);
-    copy[0] = '*';
-    writeRecord(recno_, copy.data());
-    touch();
+    if (!recordData(recno_)) throw EngineError(path() + ": no current record to delete");
+    markCurrent('*');
     if (hideDeleted_) {
         long gone = recno_;
         Next();
@@ -341,10 +462,7 @@ void Table::Recall() {
     requireOpen();
     const uint8_t* rec = recordData(recno_);
     if (!rec || rec[0] != '*') return;
-    std::vector<uint8_t> copy(rec, rec + header_.recordLength);
-    copy[0] = ' ';
-    writeRecord(recno_, copy.data());
-    touch();
+    markCurrent(' ');
 }
 
 void Table::reopenAfterReplace() {
@@ -361,39 +479,100 @@ int Table::Pack() {
         return 0;
     }
     if (state_ != State::Browse) Cancel();
-    ensureTagsLoaded();
-    const size_t recLen = header_.recordLength;
-    std::vector<uint8_t> kept;
-    reserveLarge(kept, data_.size());
-    for (long r = 0; r < recordCount_; ++r) {
-        const uint8_t* rec = data_.data() + size_t(r) * recLen;
-        if (rec[0] != '*') kept.insert(kept.end(), rec, rec + recLen);
-    }
     try {
-        DbfHeader h = header_;
-        h.recordCount = static_cast<uint32_t>(kept.size() / recLen);
-        if (h.version != 0x30 && h.version != 0x31 && h.version != 0x32) h.tableFlags &= ~0x02;
-        std::vector<uint8_t> head = buildDbfHeader(h);
-        {
-            AtomicReplacement out(path());
-            out.file().writeAt(0, head.data(), head.size());
-            std::vector<uint8_t> tail(kept);
-            tail.push_back(0x1A);
-            out.file().writeAt(head.size(), tail.data(), tail.size());
-            out.commit();
-        }
-        reopenAfterReplace();
-        header_ = h;
-        header_.headerLength = static_cast<uint16_t>(head.size());
-        data_ = std::move(kept);
-        recordCount_ = static_cast<long>(h.recordCount);
-        eofMarkerMissing_ = false;
-        for (auto& t : tags_)
-            t->invalidate();
-        indexFileDirty_ = true;
-        saveIndexFile();
+        ensureTagsLoaded();
     } catch (const EngineError& e) {
         lastError_ = e.what();
+        return 0;
+    }
+    if (!foreignTags_.empty()) {
+        std::string names;
+        for (const auto& f : foreignTags_)
+            names += (names.empty() ? "" : ", ") + f.name;
+        lastError_ = "Pack: " + fileNameOf(indexPath()) +
+                     " holds tags this program cannot keep up to date (" + names +
+                     "); packing would leave them pointing at the wrong records";
+        return 0;
+    }
+    // The kept records move up in place (no second copy of the table in memory); until the new
+    // file replaces the old one, a failure reads the records back from the old file.
+    const size_t recLen = header_.recordLength;
+    size_t keptBytes = 0;
+    for (long r = 0; r < recordCount_; ++r) {
+        const uint8_t* rec = data_.data() + size_t(r) * recLen;
+        if (rec[0] == '*') continue;
+        if (keptBytes != size_t(r) * recLen) std::memmove(data_.data() + keptBytes, rec, recLen);
+        keptBytes += recLen;
+    }
+    const long keptCount = static_cast<long>(keptBytes / recLen);
+    std::vector<uint8_t> head = headerBytes_;
+    bool committed = false;
+    // The packed file is the table from here: its records, header and handle.
+    auto adopt = [&] {
+        reopenAfterReplace();
+        headerBytes_ = head;
+        header_.tableFlags = head[28];
+        header_.recordCount = static_cast<uint32_t>(keptCount);
+        data_.resize(keptBytes);
+        recordCount_ = keptCount;
+        eofMarkerMissing_ = false;
+        indexFileDirty_ = false;
+    };
+    try {
+        // Every header byte we do not own (Visual FoxPro field flags, auto-increment counters,
+        // the database back-link) is copied as it was.
+        put32(&head[4], static_cast<uint32_t>(keptCount));
+        stampUpdateDate(head.data());
+        AtomicReplacement out(path());
+        out.file().writeAt(0, head.data(), head.size());
+        const uint8_t marker = 0x1A;
+        out.file().writeAt(head.size(), data_.data(), keptBytes);
+        out.file().writeAt(head.size() + keptBytes, &marker, 1);
+        // The packed table's index file is complete on disk before either name changes.
+        std::unique_ptr<AtomicReplacement> index;
+        const bool withIndex = !tags_.empty() && !indexDamaged_;
+        if (withIndex) {
+            for (auto& tag : tags_)
+                tag->build(data_.data(), keptCount, header_.recordLength);
+            const std::vector<uint8_t> image = cdx::write(indexImage());
+            index = std::make_unique<AtomicReplacement>(indexPath());
+            index->file().writeAt(0, image.data(), image.size());
+            index->flush();
+        }
+        out.flush();
+        out.commit();
+        committed = true;
+        if (index) {
+            try {
+                index->commit();
+            } catch (const EngineError& e) {
+                // The old index file now points at the wrong records.
+                const std::string cdxPath = indexPath();
+                removeFile(cdxPath);
+                tags_.clear();
+                head[28] &= ~kFlagStructuralIndex;
+                try {
+                    PosixFile f;
+                    f.open(path(), true);
+                    f.writeAt(28, &head[28], 1);
+                } catch (const EngineError&) {
+                }
+                throw EngineError(std::string(e.what()) + "; the table was packed and its index file " +
+                                  fileNameOf(cdxPath) + " removed, as it no longer fits");
+            }
+        }
+        adopt();
+    } catch (const EngineError& e) {
+        if (committed) {
+            adopt();
+        } else {
+            for (auto& tag : tags_)
+                tag->invalidate();
+            loadRecords();
+        }
+        lastError_ = e.what();
+        touch();
+        First();
         return 0;
     }
     touch();

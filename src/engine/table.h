@@ -2,11 +2,14 @@
 // program's table code relies on (CreateNew ... CopyFileText). Plain C++, no Qt.
 #pragma once
 
+#include "engine/cdx.h"
 #include "engine/dbf_header.h"
 #include "engine/expression.h"
 #include "engine/file_io.h"
 
+#include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +25,7 @@ struct Date {
 class TagIndex; // in-memory index tag, table_index.h
 
 class Table {
-public:
+  public:
     enum class State { Inactive, Browse, Edit, Insert };
 
     Table();
@@ -65,23 +68,27 @@ public:
 
     // ---- index tags
     int IndexTag(const std::string& tag, const std::string& expression, bool unique, bool descending);
-    int TagArea(const std::string& tag);    // tag number (1-based) or 0
-    int SetOrder(int tagNumber);            // 0 selects file order; returns 0 when not set
+    int TagArea(const std::string& tag); // tag number (1-based) or 0
+    int SetOrder(int tagNumber);         // 0 selects file order; returns 0 when not set
     int IndexOrder() const { return order_; }
-    void IndexClose();                      // file order
+    void IndexClose(); // file order
     struct TagInfo {
         std::string name, expression;
         bool unique, descending;
+        std::string forExpression; // the tag holds only the records that meet it; empty: all
     };
-    std::vector<TagInfo> tags() const;
+    std::vector<TagInfo> tags() const; // in tag-number order
+    // Tags of the index file that this program cannot keep up to date (an expression it cannot
+    // evaluate). They stay in the file as they are; faults() says why.
+    std::vector<TagInfo> foreignTags() const;
 
     // ---- filter, counts, search
     bool Query(const std::string& expression); // false: refused, the filter in force stays
     const std::string& queryExpression() const { return filterText_; }
-    long QueryRecCount();                      // visible records
+    long QueryRecCount(); // visible records
     long RecCount() const { return recordCount_; }
     long Locate(const std::string& expression, bool continueFromCurrent); // recno, 0 none, -1 invalid
-    bool LocateField(std::string_view field, std::string_view value); // first visible, ignoring case
+    bool LocateField(std::string_view field, std::string_view value);     // first visible, ignoring case
     void SetDeleted(bool hideDeleted);
     bool deletedHidden() const { return hideDeleted_; }
     const std::string& lastError() const { return lastError_; }
@@ -112,12 +119,14 @@ public:
     void Edit();
     bool Post(); // false when the before-post event refused; the record stays in edit mode
     void Cancel();
-    void Delete();   // marks the current record
-    void Recall();   // clears the mark
+    void Delete(); // marks the current record
+    void Recall(); // clears the mark
     bool Deleted() const;
     int Pack();
 
-    // Bulk loops: tag upkeep and index-file writes wait until the outermost endBatch().
+    // Bulk loops: tag upkeep and index-file writes wait until the outermost endBatch(), and the
+    // writers' lock is held from beginBatch() to there. When the index file cannot be written at
+    // the end, every change of the batch is undone and endBatch() throws saying so.
     void beginBatch();
     void endBatch();
 
@@ -150,26 +159,43 @@ public:
     // ---- events; the record rules attach here so every path runs them
     std::function<bool(Table&)> beforeInsert; // false aborts the insert
     std::function<void(Table&)> afterInsert;
-    std::function<bool(Table&)> beforePost;   // false aborts the post silently
+    std::function<bool(Table&)> beforePost; // false aborts the post silently
     std::function<void(Table&)> afterPost;
     std::function<void(Table&)> afterDelete;
 
-private:
+  private:
     int fieldOrThrow(std::string_view name) const;
     uint8_t* writableBuffer(std::string_view field, int& index);
     void requireOpen() const;
     void loadRecords();
     void checkRecords();
-    void writeHeaderCount();
     void writeRecord(long recno, const uint8_t* data);
     void appendRecord(const uint8_t* data);
-    void touch() { ++generation_; visibleCountValid_ = false; }
+    void requireWritable() const;
+    // Write sections hold the writers' lock; they nest.
+    void beginWrite();
+    void endWrite();
+    struct WriteSection {
+        explicit WriteSection(Table& t) : table(t) { table.beginWrite(); }
+        ~WriteSection() { table.endWrite(); }
+        Table& table;
+    };
+    void adoptAppendedRecords();
+    void markCurrent(uint8_t mark);
+    void truncateRecords(long count) noexcept;
+    void restoreRecord(long recno, const uint8_t* data) noexcept;
+    void undoBatch() noexcept;
+    void touch() {
+        ++generation_;
+        visibleCountValid_ = false;
+    }
 
     // tags
     void ensureTagsLoaded();
     void ensureTagBuilt(TagIndex& tag);
     void updateTagsFor(long recno, const uint8_t* oldData, const uint8_t* newData);
     void saveIndexFile();
+    std::vector<cdx::Tag> indexImage();
     std::string indexPath() const;
     void reopenAfterReplace();
     TagIndex* currentTag();
@@ -185,6 +211,7 @@ private:
     bool readOnly_ = false;
     PosixFile file_;
     DbfHeader header_;
+    std::vector<uint8_t> headerBytes_; // as read: copies and pack keep what we do not own
     long recordCount_ = 0;
     std::vector<uint8_t> data_; // all records, recordLength each
     bool eofMarkerMissing_ = false;
@@ -193,6 +220,12 @@ private:
     std::vector<std::unique_ptr<TagIndex>> tags_;
     bool tagsLoaded_ = false;
     bool indexFileDirty_ = false;
+    bool indexDamaged_ = false;         // unreadable index file: left as it is, never written over
+    std::vector<cdx::Tag> foreignTags_; // as read, written back unchanged
+    int writeDepth_ = 0;
+    long batchStartCount_ = 0;
+    bool batchLocked_ = false;
+    std::map<long, std::vector<uint8_t>> batchUndo_; // edited records as before the batch
     int order_ = 0;
     int batchDepth_ = 0;
 
@@ -216,14 +249,25 @@ private:
     FieldList createFields_;
 };
 
-// RAII batch for bulk loops.
+// RAII batch for bulk loops. Its end writes the index file and can fail: the error is thrown from
+// the destructor, unless an exception is already on its way out (that one is the one to report).
 class TableBatch {
-public:
-    explicit TableBatch(Table& t) : t_(t) { t_.beginBatch(); }
-    ~TableBatch() { t_.endBatch(); }
+  public:
+    explicit TableBatch(Table& t) : t_(t), uncaught_(std::uncaught_exceptions()) { t_.beginBatch(); }
+    ~TableBatch() noexcept(false) {
+        if (std::uncaught_exceptions() > uncaught_) {
+            try {
+                t_.endBatch();
+            } catch (...) {
+            }
+            return;
+        }
+        t_.endBatch();
+    }
 
-private:
+  private:
     Table& t_;
+    int uncaught_;
 };
 
 } // namespace qv::engine

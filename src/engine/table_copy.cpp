@@ -1,6 +1,7 @@
 // Copies between tables and files: AppendFrom, CopyFile, CopyFileText.
 #include "engine/table.h"
 
+#include "engine/bytes.h"
 #include "engine/cdx.h"
 #include "engine/table_index.h"
 #include "engine/value_text.h"
@@ -19,6 +20,7 @@ int Table::AppendFrom(const std::string& sourcePath, int kind) {
         lastError_ = "AppendFrom: table not open for writing";
         return 0;
     }
+    const long before = recordCount_;
     try {
         Table source;
         source.setPath(sourcePath);
@@ -62,7 +64,10 @@ int Table::AppendFrom(const std::string& sourcePath, int kind) {
         }
         indexFileDirty_ = true;
     } catch (const EngineError& e) {
-        lastError_ = e.what();
+        lastError_ = std::string(e.what()) + " (" + std::to_string(recordCount_ - before) +
+                     " records were appended before it)";
+        touch();
+        First();
         return 0;
     }
     touch();
@@ -82,10 +87,13 @@ int Table::CopyFile(const std::string& target) {
     }
     try {
         ensureTagsLoaded();
-        DbfHeader h = header_;
-        h.recordCount = static_cast<uint32_t>(recordCount_);
-        h.tableFlags = tags_.empty() ? 0 : kFlagStructuralIndex;
-        std::vector<uint8_t> head = buildDbfHeader(h);
+        // The header as it is, bytes we do not own included; only the count, date and index flag
+        // describe the copy.
+        std::vector<uint8_t> head = headerBytes_;
+        put32(&head[4], static_cast<uint32_t>(recordCount_));
+        stampUpdateDate(head.data());
+        head[28] = static_cast<uint8_t>(tags_.empty() ? head[28] & ~kFlagStructuralIndex
+                                                      : head[28] | kFlagStructuralIndex);
         AtomicReplacement out(target);
         out.file().writeAt(0, head.data(), head.size());
         const size_t recLen = header_.recordLength;

@@ -3,6 +3,7 @@
 #include "engine/large_buffer.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <span>
@@ -86,9 +87,11 @@ void sortByKey(Entry* first, Entry* last, Entry* scratch, const uint8_t* keys, s
 } // namespace
 
 TagIndex::TagIndex(std::string name, std::string expressionText, bool unique, bool descending,
-                   std::unique_ptr<Expression> expression)
+                   std::unique_ptr<Expression> expression, std::string forText,
+                   std::unique_ptr<Expression> forExpression)
     : name_(std::move(name)), expressionText_(std::move(expressionText)), unique_(unique),
-      descending_(descending), expr_(std::move(expression)), keyLength_(expr_->keyLength()) {}
+      descending_(descending), expr_(std::move(expression)), forText_(std::move(forText)),
+      for_(std::move(forExpression)), keyLength_(expr_->keyLength()) {}
 
 void TagIndex::build(const uint8_t* records, long count, uint16_t recordLength) {
     const size_t n = static_cast<size_t>(count);
@@ -101,19 +104,22 @@ void TagIndex::build(const uint8_t* records, long count, uint16_t recordLength) 
     reserveLarge(entries, 2 * n);
     entries.resize(2 * n);
     Entry* order = entries.data();
+    size_t held = 0;
     for (size_t i = 0; i < n; ++i) {
+        const uint8_t* record = records + i * recordLength;
+        if (for_ && !for_->test(record)) continue;
         uint8_t* k = raw.data() + i * kl;
-        expr_->key(records + i * recordLength, k);
-        order[i] = {prefixOf(k, kl), static_cast<uint32_t>(i)};
+        expr_->key(record, k);
+        order[held++] = {prefixOf(k, kl), static_cast<uint32_t>(i)};
     }
     const uint8_t* base = raw.data();
-    sortByKey(order, order + n, order + n, base, kl, 0);
+    sortByKey(order, order + held, order + n, base, kl, 0);
     keys_.clear();
     recnos_.clear();
     reserveLarge(keys_, n * kl);
     reserveLarge(recnos_, n);
     const uint8_t* previous = nullptr;
-    for (const Entry& e : std::span(order, n)) {
+    for (const Entry& e : std::span(order, held)) {
         const uint8_t* k = base + size_t(e.index) * kl;
         if (unique_ && previous && std::memcmp(previous, k, kl) == 0) continue;
         keys_.insert(keys_.end(), k, k + kl);
@@ -141,24 +147,32 @@ long TagIndex::lowerBound(const uint8_t* key, uint32_t recno) const {
     return lo;
 }
 
-void TagIndex::replace(const uint8_t* oldKey, const uint8_t* newKey, uint32_t recno, bool existed) {
-    if (!built_) return;
+bool TagIndex::update(const uint8_t* oldRecord, const uint8_t* newRecord, uint32_t recno) {
+    if (!built_) return true;
     if (unique_) {
         // Which record holds a key depends on the others; a rebuild on next use settles it.
         built_ = false;
-        return;
+        return true;
     }
-    if (existed) {
-        if (std::memcmp(oldKey, newKey, keyLength_) == 0) return;
-        long at = lowerBound(oldKey, recno);
+    std::array<uint8_t, kMaxKeyLength> oldKey{}, newKey{};
+    const bool wasHeld = oldRecord && holds(oldRecord), isHeld = holds(newRecord);
+    if (wasHeld) expr_->key(oldRecord, oldKey.data());
+    if (isHeld) expr_->key(newRecord, newKey.data());
+    if (wasHeld == isHeld && (!isHeld || std::memcmp(oldKey.data(), newKey.data(), keyLength_) == 0))
+        return false;
+    if (wasHeld) {
+        long at = lowerBound(oldKey.data(), recno);
         if (at < size() && recnoAt(at) == recno) {
             keys_.erase(keys_.begin() + at * keyLength_, keys_.begin() + (at + 1) * keyLength_);
             recnos_.erase(recnos_.begin() + at);
         }
     }
-    long at = lowerBound(newKey, recno);
-    keys_.insert(keys_.begin() + at * keyLength_, newKey, newKey + keyLength_);
-    recnos_.insert(recnos_.begin() + at, recno);
+    if (isHeld) {
+        long at = lowerBound(newKey.data(), recno);
+        keys_.insert(keys_.begin() + at * keyLength_, newKey.data(), newKey.data() + keyLength_);
+        recnos_.insert(recnos_.begin() + at, recno);
+    }
+    return true;
 }
 
 cdx::Tag TagIndex::toCdx() const {
@@ -167,6 +181,7 @@ cdx::Tag TagIndex::toCdx() const {
     t.expression = expressionText_;
     t.unique = unique_;
     t.descending = descending_;
+    t.forExpression = forText_;
     t.keyType = expr_->keyType();
     t.keyLength = keyLength_;
     reserveLarge(t.keys, keys_.size());
@@ -178,7 +193,7 @@ cdx::Tag TagIndex::toCdx() const {
 
 bool TagIndex::sameEntries(const cdx::Tag& tag) const {
     return tag.expression == expressionText_ && tag.unique == unique_ && tag.descending == descending_ &&
-           tag.keyLength == keyLength_ && tag.forExpression.empty() && tag.recnos == recnos_ &&
+           tag.keyLength == keyLength_ && tag.forExpression == forText_ && tag.recnos == recnos_ &&
            tag.keys == keys_;
 }
 

@@ -14,15 +14,19 @@ namespace qv::engine {
 inline constexpr size_t kMaxKeyLength = 240;
 
 class TagIndex {
-public:
+  public:
+    // A tag with a FOR condition holds only the records that meet it.
     TagIndex(std::string name, std::string expressionText, bool unique, bool descending,
-             std::unique_ptr<Expression> expression);
+             std::unique_ptr<Expression> expression, std::string forText = {},
+             std::unique_ptr<Expression> forExpression = nullptr);
 
     const std::string& name() const { return name_; }
     const std::string& expressionText() const { return expressionText_; }
     bool unique() const { return unique_; }
     bool descending() const { return descending_; }
     const Expression& expression() const { return *expr_; }
+    const std::string& forText() const { return forText_; }
+    bool holds(const uint8_t* record) const { return !for_ || for_->test(record); }
     uint16_t keyLength() const { return keyLength_; }
 
     bool built() const { return built_; }
@@ -36,16 +40,19 @@ public:
     // First entry not before (key, recno).
     long lowerBound(const uint8_t* key, uint32_t recno) const;
 
-    // Moves a record's entry after its key changed; unique tags are rebuilt instead.
-    void replace(const uint8_t* oldKey, const uint8_t* newKey, uint32_t recno, bool existed);
+    // Moves a record's entry after the record changed from `oldRecord` (null: it is new) to
+    // `newRecord`; unique tags are rebuilt instead. False when the tag's entries stay as they were.
+    bool update(const uint8_t* oldRecord, const uint8_t* newRecord, uint32_t recno);
 
     cdx::Tag toCdx() const;
     bool sameEntries(const cdx::Tag& tag) const;
 
-private:
+  private:
     std::string name_, expressionText_;
     bool unique_, descending_;
     std::unique_ptr<Expression> expr_;
+    std::string forText_;
+    std::unique_ptr<Expression> for_;
     uint16_t keyLength_;
     bool built_ = false;
     std::vector<uint8_t> keys_;

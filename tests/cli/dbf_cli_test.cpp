@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
+#include <sys/mount.h>
 
 using namespace qv::test;
 
@@ -60,14 +62,16 @@ TEST_F(DbfCli, InfoListsVersionRecordsFieldsAndTags) {
 
 TEST_F(DbfCli, QueryPrintsTextFormsInOrderWithFilterAndCount) {
     ASSERT_EQ(cli({"dbf-index", file, "Default", "UPPER(System)+UPPER(TalkgroupS)"}).code, 0);
-    auto r = cli({"dbf-query", file, "--order", "Default", "--fields", "System,CH_Name,Channel,Lockout,Date,CustomNum"});
+    auto r = cli({"dbf-query", file, "--order", "Default", "--fields",
+                  "System,CH_Name,Channel,Lockout,Date,CustomNum"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "Airport\tTower\t\t\t\t\n"
                      "County\tCafé Ops\t\t\t\t\n"
                      "Metro\tEMS\t3\tF\t12/31/1999\t-1.25000\n"
                      "metro\tFire 1\t2\tF\t\t2.50000\n"
                      "Metro\tZoë Dispatch\t1\tT\t03/15/2024\t7.00000\n");
-    r = cli({"dbf-query", file, "--filter", "UPPER(System)=\"METRO\" .AND. Channel >= 2", "--fields", "Talkgroup"});
+    r = cli({"dbf-query", file, "--filter", "UPPER(System)=\"METRO\" .AND. Channel >= 2", "--fields",
+             "Talkgroup"});
     EXPECT_EQ(r.out, "100\n16\n");
     r = cli({"dbf-query", file, "--filter", "\"ë\" $ CH_Name", "--count"});
     EXPECT_EQ(r.out, "1\n") << "the filter's text is converted to the table's code page";
@@ -80,13 +84,30 @@ TEST_F(DbfCli, BadInputExitsTwoWithOneLineAndChangesNothing) {
         std::vector<std::string> args;
         std::string input, message;
     } cases[] = {
-        {{"dbf-query", file, "--filter", "System = "}, "", "Invalid Query Expression\n"},
-        {{"dbf-query", file, "--filter", "UPPER(System)"}, "", "Invalid Query Expression\n"},
+        {{"dbf-query", file, "--filter", "System = \"open"},
+         "",
+         "Invalid Query Expression: unterminated string at 10\n"},
+        {{"dbf-query", file, "--filter", "UPPER(System)"},
+         "",
+         "Invalid Query Expression: not a logical expression\n"},
+        {{"dbf-delete", file, "--filter", "Channel >"}, "", "Invalid Query Expression: "},
         {{"dbf-query", file, "--order", "Nope"}, "", ""},
         {{"dbf-query", file, "--fields", "System,Nope"}, "", ""},
         {{"dbf-append", file}, "New\t1\n\tx\tx\tx\tx\tx\tx\tx\tabc\n", "line 2"},
         {{"dbf-index", file, "Bad", "UPPER(Channel)"}, "", ""},
         {{"dbf-delete", file, "9"}, "", ""},
+        {{"dbf-delete", file, "1", "9"}, "", "no record 9"},
+        {{"dbf-append", file},
+         "ok\nMuch Too Long For Twenty\n",
+         "line 2, field SYSTEM: 24 characters do not fit its width of 20"},
+        {{"dbf-append", file}, "ok\tab\xff\n", "line 1, field TALKGROUP: invalid UTF-8 at byte 3"},
+        {{"dbf-append", file},
+         "ok\t\xe4\xb8\xad\n",
+         "line 1, field TALKGROUP: '\xe4\xb8\xad' (U+4E2D) has no Windows-1252 form"},
+        {{"dbf-append", file}, "o\x01k\n", "line 1, field SYSTEM: control characters"},
+        {{"dbf-create", dir.file("X.DBF"), "--fields", "A:C:3,a:N:4"}, "", "repeated field name 'a'"},
+        {{"dbf-create", dir.file("X.DBF"), "--fields", "A\x01:C:3"}, "", "control characters"},
+        {{"dbf-create", dir.file("X.DBF"), "--fields", "A:C:3x"}, "", "width '3x' is not a number"},
         {{"dbf-create", dir.file("X.DBF"), "--fields", "A:Q:3"}, "", ""},
         {{"dbf-info", dir.file("MISSING.DBF")}, "", "MISSING.DBF"},
         {{"dbf-frobnicate"}, "", ""},
@@ -99,10 +120,21 @@ TEST_F(DbfCli, BadInputExitsTwoWithOneLineAndChangesNothing) {
         EXPECT_TRUE(r.out.empty());
         ASSERT_FALSE(r.err.empty());
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
-        if (c.message.back() == '\n') EXPECT_EQ(r.err, c.message);
-        else EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        if (c.message.back() == '\n')
+            EXPECT_EQ(r.err, c.message);
+        else
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
     EXPECT_EQ(readBytes(file), before);
+}
+
+TEST_F(DbfCli, DeleteTakesSeveralRecordsOrAFilter) {
+    ASSERT_EQ(cli({"dbf-delete", file, "1", "3"}).code, 0);
+    EXPECT_EQ(cli({"dbf-query", file, "--fields", "Talkgroup"}).out, "100\n16\n9\n");
+    auto r = cli({"dbf-delete", file, "--filter", "UPPER(System) = \"METRO\""});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(cli({"dbf-query", file, "--fields", "Talkgroup"}).out, "9\n");
+    EXPECT_EQ(cli({"dbf-query", file, "--with-deleted", "--count"}).out, "5\n");
 }
 
 TEST_F(DbfCli, DeleteHidesUntilPackRemoves) {
@@ -120,11 +152,13 @@ TEST_F(DbfCli, DeleteHidesUntilPackRemoves) {
 
 TEST_F(DbfCli, PythonDbfreadReadsOurValues) {
     if (!haveProgram("/usr/bin/python3")) GTEST_SKIP();
-    auto r = runProcess({"/usr/bin/python3", "-c",
-                         "import sys, dbfread\n"
-                         "for rec in dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict'):\n"
-                         "    print('|'.join(str(rec[k]) for k in ('SYSTEM','CH_NAME','CHANNEL','LOCKOUT','DATE','CUSTOMNUM')))\n",
-                         file});
+    auto r =
+        runProcess({"/usr/bin/python3", "-c",
+                    "import sys, dbfread\n"
+                    "for rec in dbfread.DBF(sys.argv[1], encoding='cp1252', char_decode_errors='strict'):\n"
+                    "    print('|'.join(str(rec[k]) for k in "
+                    "('SYSTEM','CH_NAME','CHANNEL','LOCKOUT','DATE','CUSTOMNUM')))\n",
+                    file});
     if (r.err.find("No module named") != std::string::npos) GTEST_SKIP() << r.err;
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "Metro|Zoë Dispatch|1|True|2024-03-15|7.0\n"
@@ -138,7 +172,8 @@ TEST_F(DbfCli, PgdbfAndPerlXbaseReadOurValues) {
     if (!haveProgram("/usr/bin/pgdbf") || !haveProgram("/usr/bin/dbf_dump")) GTEST_SKIP();
     auto r = runProcess({"/usr/bin/pgdbf", "-s", "cp1252", file});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("Metro\t1203\tZoë Dispatch\tCity\tPolice\t\t\tA\t1\tt\t2024-03-15"), std::string::npos)
+    EXPECT_NE(r.out.find("Metro\t1203\tZoë Dispatch\tCity\tPolice\t\t\tA\t1\tt\t2024-03-15"),
+              std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("Airport\t9\tTower"), std::string::npos);
     r = runProcess({"/usr/bin/dbf_dump", "--fs", "|", "--fields", "system,talkgroup,channel,date", file});
@@ -148,23 +183,25 @@ TEST_F(DbfCli, PgdbfAndPerlXbaseReadOurValues) {
 
 TEST_F(DbfCli, PerlIndexDumpWalksOurTagsInOurOrder) {
     if (!haveProgram("/usr/bin/index_dump")) GTEST_SKIP();
-    for (auto [tag, expr, flag] : {std::tuple{"Default", "UPPER(System)+UPPER(TalkgroupS)", ""},
-                                   std::tuple{"Users", "UPPER(User)", "--unique"},
-                                   std::tuple{"Chan", "STR(Channel,5)", ""}}) {
+    for (auto [tag, expr, flag] :
+         {std::tuple{"Default", "UPPER(System)+UPPER(TalkgroupS)", ""},
+          std::tuple{"Users", "UPPER(User)", "--unique"}, std::tuple{"Chan", "STR(Channel,5)", ""}}) {
         SCOPED_TRACE(tag);
         std::vector<std::string> args = {"dbf-index", file, tag, expr};
         if (*flag) args.push_back(flag);
         ASSERT_EQ(cli(args).code, 0);
         auto ours = cli({"dbf-query", file, "--order", tag, "--with-deleted", "--fields", "Talkgroup"});
         std::string upper = tag;
-        for (auto& ch : upper) ch = char(std::toupper(ch));
+        for (auto& ch : upper)
+            ch = char(std::toupper(ch));
         auto dump = runProcess({"/usr/bin/index_dump", "--type", "char", "--tag", upper, dir.file("TG.CDX")});
         ASSERT_EQ(dump.code, 0) << dump.err;
         // index_dump prints "key recno" lines; map its record numbers to talkgroups.
         auto all = cli({"dbf-query", file, "--with-deleted", "--fields", "Talkgroup"});
         std::vector<std::string> byRecno;
         std::istringstream a(all.out);
-        for (std::string l; std::getline(a, l);) byRecno.push_back(l);
+        for (std::string l; std::getline(a, l);)
+            byRecno.push_back(l);
         std::string theirs;
         std::istringstream d(dump.out);
         for (std::string l; std::getline(d, l);) {
@@ -198,4 +235,49 @@ TEST(DbfCliForeign, ReadsTablesWrittenByPythonDbf) {
     ASSERT_EQ(q.code, 0) << q.err;
     EXPECT_EQ(q.out, "Zoë\t12.50\t07/04/2023\tT\nCafé crème\t-3.00\t\tF\n");
     EXPECT_TRUE(q.err.empty()) << q.err;
+}
+
+// A real full file system: a small tmpfs that an append of 3,000 records fills. Without a tag the
+// records before the failure stay; with one the index file cannot follow, so none stay.
+TEST(DbfCliFullDisk, AppendStopsWithAMessageAndLeavesAWholeTable) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    TempDir dir;
+    for (bool withTag : {false, true}) {
+        SCOPED_TRACE(withTag ? "with a tag" : "without tags");
+        const std::string mnt = dir.file(withTag ? "tagged" : "plain");
+        std::filesystem::create_directory(mnt);
+        if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=96k") != 0)
+            GTEST_SKIP() << "cannot mount a tmpfs";
+        struct Unmount {
+            std::string path;
+            ~Unmount() { ::umount2(path.c_str(), MNT_DETACH); }
+        } unmount{mnt};
+        const std::string file = mnt + "/FULL.DBF";
+        ASSERT_EQ(cli({"dbf-create", file, "--fields", kTalkgroupFields}).code, 0);
+        if (withTag) ASSERT_EQ(cli({"dbf-index", file, "Sys", "UPPER(System)"}).code, 0);
+        std::string input;
+        for (int i = 0; i < 3000; ++i)
+            input += "System " + std::to_string(i) + "\t" + std::to_string(i) + "\n";
+        auto r = cli({"dbf-append", file}, input);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(withTag ? "none of the 3000 records" : "of 3000 records were appended"),
+                  std::string::npos)
+            << r.err;
+        // Count, records and end marker agree for us and for another reader.
+        auto info = cli({"dbf-info", file});
+        ASSERT_EQ(info.code, 0);
+        EXPECT_TRUE(info.err.empty()) << info.err;
+        const long count = std::stol(info.out.substr(info.out.find("records ") + 8));
+        EXPECT_EQ(count > 0, !withTag);
+        const auto bytes = readBytes(file);
+        const size_t header = bytes[8] | (bytes[9] << 8), recordLength = bytes[10] | (bytes[11] << 8);
+        EXPECT_EQ(bytes.size(), header + size_t(count) * recordLength + 1);
+        EXPECT_EQ(bytes.back(), 0x1A);
+        if (haveProgram("/usr/bin/python3")) {
+            auto py = runProcess({"/usr/bin/python3", "-c",
+                                  "import sys, dbfread; print(len(list(dbfread.DBF(sys.argv[1]))))", file});
+            if (py.code == 0) EXPECT_EQ(std::stol(py.out), count);
+        }
+    }
 }
