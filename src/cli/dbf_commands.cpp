@@ -161,7 +161,10 @@ int dbfAppend(Args args) {
             const engine::FieldDef& f = fields[i];
             const std::string at = where + ", field " + engine::cp1252ToUtf8(f.name);
             std::string value, fault;
-            if (!engine::utf8ToCp1252Exactly(values[i], value, fault)) throw UsageError{at + ": " + fault};
+            if (!engine::utf8ToCp1252Exactly(values[i], value, fault)) {
+                if (fault.rfind("invalid UTF-8", 0) == 0) throw UsageError{at + ": " + fault};
+                value = tableText(values[i], engine::cp1252ToUtf8(f.name), number); // names the character
+            }
             if (std::any_of(value.begin(), value.end(),
                             [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
                 throw UsageError{at + ": control characters are not allowed"};
