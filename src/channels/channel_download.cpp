@@ -1,0 +1,184 @@
+#include "channels/channel_download.h"
+
+#include "channels/channel_rules.h"
+#include "channels/channel_values.h"
+#include "core/prompter.h"
+#include "engine/field.h"
+#include "engine/table.h"
+#include "scanner/reply_parsers.h"
+#include "scanner/scanner_link.h"
+
+namespace qv::channels {
+
+using engine::EngineError;
+using engine::Table;
+
+ChannelDownload::ChannelDownload(scanner::ScannerLink& link, Table& table, ChannelRules& rules,
+                                 core::Prompter& prompter)
+    : link_(link), table_(table), rules_(rules), prompter_(prompter) {}
+
+bool ChannelDownload::locate(const QString& expression) {
+    table_.First();
+    return table_.Locate(expression.toStdString(), false) > 0;
+}
+
+ChannelDownloadResult ChannelDownload::run(const ChannelDownloadOptions& given) {
+    result_ = {};
+    features_ = channelFeatures(link_.model(), link_.scannerModelName());
+    ChannelDownloadOptions o = given;
+    if (!features_.downloadOptions)
+        o.delayAmounts = o.stepSizes = o.toneLockouts = o.beepAlert = o.bankAlphaTags = false;
+    if (!table_.isOpen()) return result_;
+    if (table_.state() != Table::State::Browse) table_.Post();
+    rules_.busy = true; // the written values are the scanner's, not Easy Add's
+    prompter_.setCancelRequested(false);
+    link_.SetQuSwitch(false);
+    link_.SetIdSwitch(false);
+    link_.DrainReply(256);
+    status(0, "Downloading Frequencies...");
+    table_.First();
+    result_.ran = true;
+    QChar previousBank = '-';
+    try {
+        for (int n = o.start; n <= o.stop; ++n) {
+            prompter_.processEvents();
+            if (prompter_.cancelRequested()) {
+                result_.cancelled = true;
+                status(0, "Downloading Canceled");
+                break;
+            }
+            if (o.bankAlphaTags || (o.priorities && !o.singleChannel)) {
+                const QChar letter = bankLetter(n, features_.bankSize);
+                if (letter != previousBank) {
+                    previousBank = letter;
+                    bankWork(letter, o);
+                    if (features_.extraReadAtNewBank) link_.ReadChannel(n);
+                }
+            }
+            downloadChannel(n, o);
+        }
+    } catch (const EngineError& e) {
+        if (table_.state() != Table::State::Browse) table_.Cancel();
+        prompter_.message(QString::fromStdString(e.what()), core::Prompter::Icon::Error);
+    }
+    if (!result_.cancelled) {
+        status(0, {});
+        status(1, {});
+    }
+    rules_.busy = false;
+    return result_;
+}
+
+void ChannelDownload::bankWork(QChar letter, const ChannelDownloadOptions& o) {
+    const int first = firstChannelOfBank(letter, features_.bankSize);
+    if (o.bankAlphaTags) {
+        status(1, "Downloading Bank AlphaTag...");
+        const QString tag = link_.ReadBankAlphaTag(letter);
+        if (!tag.isEmpty()) {
+            status(1, "DownLoadAlphaTag...");
+            // A second download updates the bank's label row; another row would only be hidden by
+            // the unique index.
+            if (locate("Upper(Bank)=Upper(\"\") AND Channel=" + QString::number(first) +
+                       " AND (Mode=\"BNK\")")) {
+                table_.Edit();
+            } else {
+                table_.Append();
+                table_.setInteger("Channel", first);
+                table_.setString("Mode", "BNK");
+                for (const char* f : {"Trunked", "Delay", "ChannelLO", "BankLO", "Attenuate", "CustomLog",
+                                      "SelectEnab", "Tape", "BeepAlert"})
+                    table_.setBool(f, false);
+            }
+            table_.setString("AlphaTag", tag.toLatin1().toStdString());
+            table_.Post();
+            ++result_.bankRows;
+        }
+    }
+    if (o.priorities && !o.singleChannel) {
+        const int lo = first, hi = lo + features_.bankSize - 1;
+        if (locate("Upper(Bank)=Upper(\"\") AND Channel>=" + QString::number(lo) +
+                   " AND Channel<=" + QString::number(hi) + " AND (Mode=\"PRI\")"))
+            table_.Delete(); // packed at once by the rules
+        const int p = link_.ReadBankPriorityChannel(letter);
+        if (p > 0) {
+            table_.Append();
+            table_.setInteger("Channel", p);
+            table_.setString("Mode", "PRI");
+            table_.setString("AlphaTag", "Priority Channel");
+            for (const char* f : {"Trunked", "Delay", "ChannelLO", "BankLO", "Attenuate", "CustomLog",
+                                  "SelectEnab", "Tape", "BeepAlert"})
+                table_.setBool(f, false);
+            table_.Post();
+            ++result_.priorityRows;
+        }
+    }
+}
+
+void ChannelDownload::downloadChannel(int n, const ChannelDownloadOptions& o) {
+    status(1, "Downloading Channel " + QString::number(n));
+    const scanner::ChannelReading reading = link_.ReadChannel(n);
+    QString alphaTag;
+    bool beep = false;
+    if (reading.frequency.isEmpty()) return; // no usable reply
+    result_.answered = true;
+    const bool blank = reading.frequency == "000.0000";
+    QString mode;
+    int delayAmount = 2;
+    QString step = "0.0";
+    int toneCode = reading.tone;
+    bool toneRead = reading.tone != -1;
+    if (!blank) {
+        alphaTag = link_.ReadChannelAlphaTag(n);
+        mode = link_.ReadReceiveMode();
+        if (o.delayAmounts) delayAmount = link_.ReadDelay();
+        if (o.stepSizes) step = link_.ReadStepSize();
+        if (o.toneLockouts) {
+            toneCode = link_.ReadTone();
+            // The tone read answers "CS..."; without it nothing was read, whatever the code says.
+            toneRead = scanner::cutAtCR(link_.lastReply()).contains('S');
+        }
+        if (o.beepAlert) beep = link_.ReadChannelBeepAlert(n);
+    }
+    if (blank && !o.blankChannels) return;
+
+    const QString key = "Upper(Bank)=Upper(\"\") AND Channel=" + QString::number(n) +
+                        " AND (Mode<>\"BNK\")  AND (Mode<>\"PRI\")";
+    if (locate(key)) {
+        status(1, "Updating Ch. #: " + QString::number(n) + " " + reading.frequency);
+        table_.Edit();
+        ++result_.updated;
+    } else {
+        status(1, "Adding Ch. #:" + QString::number(n) + " " + reading.frequency);
+        table_.Append();
+        table_.setInteger("Channel", n);
+        ++result_.added;
+    }
+    try {
+        table_.setString("Frequency", reading.frequency.toStdString());
+    } catch (const EngineError&) {
+        table_.setString("Frequency", "0.0");
+    }
+    table_.setString("Mode", mode.toStdString());
+    table_.setBool("Trunked", reading.trunk);
+    table_.setBool("ChannelLO", reading.lockout);
+    table_.setBool("Delay", reading.delay);
+    table_.setBool("Tape", reading.record);
+    table_.setBool("Attenuate", reading.attenuator);
+    table_.setBool("CustomLog", false);
+    table_.setBool("BeepAlert", o.beepAlert && beep);
+    QString tone;
+    // A code that was not read (or has no list entry) leaves the tone as it is.
+    if (toneRead && toneFromCode(toneCode, tone)) table_.setString("Tone", tone.toStdString());
+    if (!blank && o.delayAmounts) table_.setInteger("DelayAmt", delayAmount);
+    if (!blank && o.stepSizes) {
+        try {
+            table_.setString("StepSize", step.trimmed().toStdString());
+        } catch (const EngineError&) {
+            table_.setFloat("StepSize", 0);
+        }
+    }
+    if (!alphaTag.isEmpty()) table_.setString("AlphaTag", alphaTag.toLatin1().toStdString());
+    table_.Post();
+}
+
+} // namespace qv::channels

@@ -1,0 +1,67 @@
+// Download of scanner channels into the open bank file: a channel that has a row is updated in
+// place, any other gets a new row; bank alpha tags and priority channels become bank label and
+// priority rows.
+#pragma once
+
+#include "channels/channel_features.h"
+
+#include <QString>
+#include <functional>
+
+namespace qv::core {
+class Prompter;
+}
+namespace qv::engine {
+class Table;
+}
+namespace qv::scanner {
+class ScannerLink;
+}
+
+namespace qv::channels {
+
+class ChannelRules;
+
+struct ChannelDownloadOptions {
+    int start = 1, stop = 1;
+    bool blankChannels = false; // "Download 0.0000 Channels"
+    // The next five are ignored by scanners that lack them.
+    bool delayAmounts = true, stepSizes = true, toneLockouts = true, beepAlert = true, bankAlphaTags = true;
+    bool priorities = true;
+    bool singleChannel = false; // "Download this Channel": priorities are not touched
+};
+
+struct ChannelDownloadResult {
+    bool ran = false;
+    bool cancelled = false;
+    bool answered = false; // at least one channel read gave a reply
+    int added = 0, updated = 0, bankRows = 0, priorityRows = 0;
+};
+
+class ChannelDownload {
+  public:
+    ChannelDownload(scanner::ScannerLink& link, engine::Table& table, ChannelRules& rules,
+                    core::Prompter& prompter);
+
+    std::function<void(int panel, const QString& text)> onStatus;
+
+    ChannelDownloadResult run(const ChannelDownloadOptions& options);
+
+  private:
+    void status(int panel, const QString& text) {
+        if (onStatus) onStatus(panel, text);
+    }
+    void bankWork(QChar letter, const ChannelDownloadOptions& o);
+    void downloadChannel(int n, const ChannelDownloadOptions& o);
+    // Goes to the first row matching the expression in the window's order; false when none.
+    bool locate(const QString& expression);
+
+    scanner::ScannerLink& link_;
+    engine::Table& table_;
+    ChannelRules& rules_;
+    core::Prompter& prompter_;
+    ChannelFeatures features_;
+    ChannelDownloadResult result_;
+};
+
+} // namespace qv::channels

@@ -1,0 +1,72 @@
+// Upload of channel rows to the scanner: by range (each row to its own channel number, with bank
+// label and priority rows as bank commands), by selection (the selected rows to consecutive
+// channels from Start), or the current row alone.
+#pragma once
+
+#include "channels/channel_features.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace qv::core {
+class Prompter;
+}
+namespace qv::engine {
+class Table;
+}
+namespace qv::scanner {
+class ScannerLink;
+}
+
+namespace qv::channels {
+
+struct ChannelUploadOptions {
+    int start = 1, stop = 1;
+    bool selectedOnly = false;
+    std::vector<long> selected;  // record numbers of the selected rows
+    bool uploadStepSizes = true; // ignored by scanners without step sizes
+    int alignment = 0;           // alpha tags: 0 left, 1 center, 2 right
+    long singleRow = 0;          // "Upload this Channel": this record alone, to its own channel
+};
+
+struct ChannelUploadResult {
+    bool ran = false; // the walk over the rows started
+    bool cancelled = false;
+    bool answered = false;        // the scanner answered at least one command
+    int written = 0;              // channels sent
+    std::vector<int> refused;     // channels with at least one command the scanner refused
+    std::vector<int> toneNotSent; // channels whose tone is none the scanner knows
+    int bankCommands = 0;         // bank alpha tags and priority channels sent
+    // "N channels written" with the refused and unsendable channels named.
+    QString summary() const;
+};
+
+class ChannelUpload {
+  public:
+    ChannelUpload(scanner::ScannerLink& link, engine::Table& table, core::Prompter& prompter);
+
+    // Panel 0 is the phase ("Uploading...", "Uploading Canceled"), panel 1 the current channel.
+    std::function<void(int panel, const QString& text)> onStatus;
+
+    ChannelUploadResult run(ChannelUploadOptions options);
+
+  private:
+    void status(int panel, const QString& text) {
+        if (onStatus) onStatus(panel, text);
+    }
+    void rangeUpload(const ChannelUploadOptions& o);
+    void selectionUpload(const ChannelUploadOptions& o);
+    bool cancelled();
+    void uploadChannel(int n, const ChannelUploadOptions& o);
+    // After a command that reads its reply: was it refused?
+    void check(bool& refused);
+
+    scanner::ScannerLink& link_;
+    engine::Table& table_;
+    core::Prompter& prompter_;
+    ChannelFeatures features_;
+    ChannelUploadResult result_;
+};
+
+} // namespace qv::channels

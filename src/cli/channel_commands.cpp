@@ -1,0 +1,242 @@
+// The ch-* commands: Channel Manager bank files created, filled, opened and listed as the window does.
+#include "cli/cli.h"
+#include "cli/console_prompter.h"
+
+#include "channels/bank_file.h"
+#include "channels/beaconlog_import.h"
+#include "channels/channel_grid.h"
+#include "channels/channel_rules.h"
+#include "channels/text_import.h"
+#include "core/settings_store.h"
+#include "core/text_codec.h"
+#include "engine/codepage.h"
+#include "engine/value_text.h"
+
+#include <QFileInfo>
+#include <cstdio>
+#include <iostream>
+#include <map>
+
+namespace qv::cli {
+
+namespace {
+
+std::vector<std::string> splitTabs(const std::string& line) {
+    std::vector<std::string> out(1);
+    for (char c : line) {
+        if (c == '\t')
+            out.emplace_back();
+        else
+            out.back().push_back(c);
+    }
+    return out;
+}
+
+// Opens a bank file after the layout check, in the window's order (the tag is built when missing),
+// without touching the start-up keys.
+void openBank(channels::BankFile& file, ConsolePrompter& prompter, const std::string& path) {
+    if (!QFileInfo::exists(QString::fromStdString(path))) throw UsageError{path + ": no such file"};
+    if (!file.openFile(QString::fromStdString(path), false))
+        throw UsageError{prompter.failure("Open failed")};
+}
+
+int chNew(Args args) {
+    expectPositional(args, 1, "quorvane-cli ch-new FILE");
+    core::SettingsStore settings;
+    ConsolePrompter prompter;
+    channels::BankFile file(settings, prompter);
+    if (!file.newFile(QString::fromStdString(args[0]))) throw UsageError{prompter.failure("New failed")};
+    prompter.printWarnings();
+    return 0;
+}
+
+int chOpen(Args args) {
+    expectPositional(args, 1, "quorvane-cli ch-open FILE");
+    const QString path = QString::fromStdString(args[0]);
+    if (!QFileInfo::exists(path)) throw UsageError{args[0] + ": no such file"};
+    core::SettingsStore settings;
+    ConsolePrompter prompter;
+    channels::BankFile file(settings, prompter);
+    if (!file.openFile(path)) throw UsageError{prompter.failure("Open failed")};
+    prompter.printWarnings();
+    std::printf("ok %ld rows\n", file.table().QueryRecCount());
+    if (const long hidden = file.hiddenRowCount())
+        std::fprintf(stderr,
+                     "note: %ld rows repeat the channel and mode of another row and are not shown "
+                     "(ch-list --all lists them)\n",
+                     hidden);
+    return 0;
+}
+
+int chAdd(Args args) {
+    expectPositional(args, 1, "quorvane-cli ch-add FILE < rows.tsv");
+    const auto& layout = channels::bankFileLayout();
+    std::vector<engine::FieldDef> fields;
+    uint32_t offset = 1;
+    for (const auto& f : layout) {
+        fields.push_back({f.name, f.type, uint8_t(f.width), uint8_t(f.decimals), offset});
+        offset += uint32_t(f.width);
+    }
+    // Checked in whole before the first row is written, so bad input adds nothing.
+    std::vector<std::vector<std::string>> rows;
+    std::vector<uint8_t> scratch(offset);
+    std::string line;
+    for (long number = 1; std::getline(std::cin, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        auto values = splitTabs(line);
+        if (values.size() > layout.size())
+            throw UsageError{"line " + std::to_string(number) + ": more than 20 fields"};
+        for (auto& v : values)
+            v = engine::utf8ToCp1252(v);
+        for (size_t i = 0; i < values.size(); ++i) {
+            try {
+                engine::setValueText(fields[i], scratch.data() + fields[i].offset, values[i]);
+            } catch (const engine::EngineError& e) {
+                throw UsageError{"line " + std::to_string(number) + ": " + engine::cp1252ToUtf8(e.what())};
+            }
+        }
+        rows.push_back(std::move(values));
+    }
+    core::SettingsStore settings;
+    ConsolePrompter prompter;
+    channels::BankFile file(settings, prompter);
+    openBank(file, prompter, args[0]);
+    engine::Table& t = file.table();
+    channels::ChannelRules rules(settings);
+    rules.attach(t);
+    for (const auto& row : rows) {
+        t.Append();
+        // An empty value keeps what the new-row rules put there (defaults and Easy Add).
+        for (size_t i = 0; i < row.size(); ++i)
+            if (!row[i].empty()) t.setString(layout[i].name, row[i]);
+        t.Post();
+    }
+    return 0;
+}
+
+int chList(Args args) {
+    const bool all = takeFlag(args, "--all");
+    expectPositional(args, 1, "quorvane-cli ch-list FILE [--all]");
+    core::SettingsStore settings;
+    ConsolePrompter prompter;
+    channels::BankFile file(settings, prompter);
+    openBank(file, prompter, args[0]);
+    engine::Table& t = file.table();
+    const auto columns = channels::storedGridColumns(settings);
+    std::string out;
+    for (long r : channels::rowsInWindowOrder(t, all)) {
+        const uint8_t* rec = t.recordData(r);
+        bool first = true;
+        for (const auto& c : columns) {
+            if (!first) out += '\t';
+            first = false;
+            out += channels::displayText(t.fields()[size_t(c.field - 1)], rec).toStdString();
+        }
+        out += '\n';
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return 0;
+}
+
+void printStatus(int, const QString& text) {
+    if (!text.isEmpty()) std::printf("%s\n", text.toUtf8().constData());
+}
+
+int chImportText(Args args) {
+    const char* use =
+        "quorvane-cli ch-import-text FILE TEXTFILE --map Field=pos,... [--skip-header] [--auto-number N]";
+    std::string map, start;
+    if (!takeOption(args, "--map", map)) throw UsageError{std::string("usage: ") + use};
+    channels::TextImportOptions o;
+    o.skipHeader = takeFlag(args, "--skip-header");
+    const bool autoNumber = takeOption(args, "--auto-number", start);
+    expectPositional(args, 2, use);
+    // Field names as the bank file spells them, or as the import dialog labels them.
+    const std::map<QString, channels::ImportField> aliases = {
+        {"LOCKOUT", channels::ImportLockOut},       {"LOCKEDOUT", channels::ImportLockOut},
+        {"RECORD", channels::ImportRecord},         {"CUSTOM", channels::ImportCustomLog},
+        {"CUSTOMLOGIC", channels::ImportCustomLog}, {"BEEP", channels::ImportBeepAlert}};
+    for (const QString& pair : QString::fromStdString(map).split(',', Qt::SkipEmptyParts)) {
+        const QString name = pair.section('=', 0, 0).trimmed().toUpper();
+        bool ok = false;
+        const int position = pair.section('=', 1).trimmed().toInt(&ok);
+        if (!ok || position < 1 || position > 99)
+            throw UsageError{"--map takes Field=position pairs with positions 1 to 99, not '" +
+                             pair.toStdString() + "'"};
+        int field = -1;
+        for (int f = 0; f < channels::kImportFieldCount; ++f)
+            if (name == QString(channels::importFieldName(channels::ImportField(f))).toUpper()) field = f;
+        if (field < 0 && aliases.count(name)) field = aliases.at(name);
+        if (field < 0) throw UsageError{"--map: no field named " + pair.section('=', 0, 0).toStdString()};
+        o.positions[size_t(field)] = position;
+    }
+    if (autoNumber) {
+        if (o.positions[channels::ImportChannel])
+            throw UsageError{"--auto-number numbers the channels itself: leave Channel out of --map"};
+        try {
+            size_t used = 0;
+            o.startingNumber = std::stoi(start, &used);
+            if (used != start.size() || o.startingNumber < 1 || o.startingNumber > 9999)
+                throw std::exception();
+        } catch (const std::exception&) {
+            throw UsageError{"--auto-number needs a channel number from 1 to 9999, not '" + start + "'"};
+        }
+    }
+    if (!QFileInfo::exists(QString::fromStdString(args[1]))) throw UsageError{args[1] + ": no such file"};
+    core::SettingsStore settings;
+    ConsolePrompter prompter;
+    channels::BankFile file(settings, prompter);
+    openBank(file, prompter, args[0]);
+    channels::ChannelRules rules(settings);
+    rules.attach(file.table());
+    const auto r =
+        channels::importTextFile(file.table(), QString::fromStdString(args[1]), o, prompter, printStatus);
+    prompter.printWarnings();
+    for (const QString& line : r.skipped)
+        std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+    if (!r.ran) return 1;
+    std::printf("%d channels imported\n", r.rows);
+    return r.rows > 0 || r.skipped.isEmpty() ? 0 : 1;
+}
+
+int chImportBl(Args args) {
+    const char* use = "quorvane-cli ch-import-bl BLFILE NEWFILE [--use-bl-numbers]";
+    const bool useNumbers = takeFlag(args, "--use-bl-numbers");
+    expectPositional(args, 2, use);
+    const QString from = QFileInfo(QString::fromStdString(args[0])).absoluteFilePath();
+    const QString problem = channels::beaconlogLayoutProblem(from);
+    if (!problem.isEmpty()) throw UsageError{problem.toStdString()};
+    if (QFileInfo::exists(QString::fromStdString(args[1])))
+        throw UsageError{args[1] + " already exists; the import writes a new bank file"};
+    core::SettingsStore settings;
+    ConsolePrompter prompter;
+    channels::BankFile file(settings, prompter);
+    if (!file.newFile(QString::fromStdString(args[1]))) throw UsageError{prompter.failure("New failed")};
+    channels::ChannelRules rules(settings);
+    rules.attach(file.table());
+    // Without a dialog every bank continues where the last one ended, unless the Beaconlog numbers
+    // are asked for from the start.
+    const auto r = channels::importBeaconlog(
+        from, file, rules, prompter,
+        [useNumbers](channels::BeaconlogBankQuestion& q) { q.keepBeaconlogNumbers = useNumbers; });
+    prompter.printWarnings();
+    if (!r.ran) return 1;
+    std::printf("%d channels imported into %s\n", r.channels, file.table().fileName().c_str());
+    return 0;
+}
+
+const CommandRegistration registrations[] = {
+    {"ch-import-text", chImportText,
+     "ch-import-text FILE TEXTFILE --map Field=pos,... [--skip-header] [--auto-number N]"},
+    {"ch-import-bl", chImportBl, "ch-import-bl BLFILE NEWFILE [--use-bl-numbers]"},
+    {"ch-new", chNew, "ch-new FILE                            (a new Channel Manager bank file)"},
+    {"ch-open", chOpen, "ch-open FILE                           (layout check and index as Open does)"},
+    {"ch-add", chAdd, "ch-add FILE                            (20 tab-separated fields per line on stdin)"},
+    {"ch-list", chList,
+     "ch-list FILE [--all]                   (the rows as the Channel Manager grid shows them)"},
+};
+
+} // namespace
+
+} // namespace qv::cli
