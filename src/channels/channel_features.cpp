@@ -16,25 +16,29 @@ ChannelFeatures channelFeatures(int model, const QString& name) {
     f.bankListSize = t.bankCount;
     // The scanners that carry alpha tags are the ones with step, beep and download options too.
     f.alphaTags = f.stepSizes = f.beepAlerts = f.attenuatorControl = f.downloadOptions = t.alphaTags;
-    f.tones = t.alphaTags || t.channelToneDigits > 0;
-    f.trunkProgrammingMode = !t.alphaTags && t.channelToneDigits == 0;
-    f.bankSelectByDigit = f.trunkProgrammingMode && t.bankCount == 10;
-    f.extraReadAtNewBank = t.alphaTags && t.bankSize == 100;
-    const bool amountByName = name == "BC785D" || name == "BC796D" || name == "BC780XLT";
-    if (amountByName)
+    f.tones = t.toneCommands;
+    f.trunkProgrammingMode = t.channelBankSelection != ChannelBankSelection::None;
+    f.extraReadAtNewBank = t.bareOkAfterManualEntry;
+    switch (delayCommand(model, name)) {
+    case DelayCommand::Amount:
         f.delay = ChannelFeatures::Delay::WithAmount;
-    else if (!t.alphaTags || name == "BC296D")
+        break;
+    case DelayCommand::Switch:
         f.delay = ChannelFeatures::Delay::Switch;
-    f.delayAmountList = t.alphaTags && (t.bankSize != 100 || name == "BC785D" || name == "BC796D");
+        break;
+    case DelayCommand::None:
+        f.delay = ChannelFeatures::Delay::None;
+        break;
+    }
+    // Before a scanner has named itself, the model's own first member decides.
+    const ReportedModel* named = reportedModel(name);
+    if (!named) named = reportedModel(QString::fromLatin1(t.reportedName));
+    f.delayAmountList = t.alphaTags && named && named->delayAmounts;
     return f;
 }
 
-QString trunkProgrammingBank(const ChannelFeatures& f, int start) {
-    if (f.bankSelectByDigit) {
-        const int bank = start > 9 * 30 ? 10 : (start - 1) / 30 + 1;
-        return QString::number(bank % 10);
-    }
-    return QString::number(std::clamp((start - 1) / 50 + 1, 1, 20));
+int trunkProgrammingBank(const ChannelFeatures& f, int start) {
+    return std::clamp((start - 1) / std::max(1, f.bankSize) + 1, 1, f.bankCount);
 }
 
 } // namespace qv::channels

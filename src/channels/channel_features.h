@@ -26,7 +26,7 @@ struct ChannelFeatures {
 // `modelName` is what the scanner reported when the port was opened (empty when nothing was read).
 ChannelFeatures channelFeatures(int model, const QString& modelName);
 
-// The bank number text a selection upload in trunk programming mode starts in, from its first channel.
-QString trunkProgrammingBank(const ChannelFeatures& features, int startChannel);
+// The bank (1..) a selection upload in trunk programming mode starts in, from its first channel.
+int trunkProgrammingBank(const ChannelFeatures& features, int startChannel);
 
 } // namespace qv::channels

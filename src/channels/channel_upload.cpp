@@ -36,13 +36,10 @@ ChannelUpload::ChannelUpload(scanner::ScannerLink& link, Table& table, core::Pro
     : link_(link), table_(table), prompter_(prompter) {}
 
 void ChannelUpload::check(bool& refused) {
-    const QString reply = link_.lastReply();
-    if (reply.trimmed().isEmpty()) return;
-    result_.answered = true;
-    // A read may also carry the reply of a command sent without one (an alpha tag, the delay
-    // switch); a refusal among them still belongs to this channel.
-    for (const QString& line : reply.split('\r'))
-        if (line.trimmed() == "NG" || line.trimmed() == "ERR") refused = true;
+    if (!link_.lastReply().trimmed().isEmpty()) result_.answered = true;
+    // The link counts the commands the scanner refused; a count that grew during this channel
+    // means some of its settings did not reach the scanner.
+    if (link_.refusedCount() > refusedBefore_) refused = true;
 }
 
 bool ChannelUpload::cancelled() {
@@ -77,13 +74,8 @@ ChannelUploadResult ChannelUpload::run(ChannelUploadOptions o) {
 }
 
 void ChannelUpload::selectionUpload(const ChannelUploadOptions& o) {
-    if (features_.trunkProgrammingMode && prompter_.question("Use Trunk Programming Mode?")) {
-        const QString bank = trunkProgrammingBank(features_, o.start);
-        if (features_.bankSelectByDigit)
-            link_.SelectChannelBankBC245(bank.at(0));
-        else
-            link_.SelectChannelBankPro2052(bank.toInt());
-    }
+    if (features_.trunkProgrammingMode && prompter_.question("Use Trunk Programming Mode?"))
+        link_.SelectChannelBank(trunkProgrammingBank(features_, o.start));
     if (o.selected.empty()) {
         prompter_.message(
             "Please select one or more channels by holding CTRL and clicking on rows, or use the "
@@ -139,6 +131,7 @@ void ChannelUpload::rangeUpload(const ChannelUploadOptions& o) {
             continue;
         }
         const QChar letter = bankLetter(n, features_.bankSize);
+        refusedBefore_ = link_.refusedCount();
         bool refused = false;
         if (isBankLabelRow(table_)) {
             if (!features_.alphaTags) continue;
@@ -155,6 +148,7 @@ void ChannelUpload::uploadChannel(int n, const ChannelUploadOptions& o) {
     const QString frequency = scanner::frequencyText(table_.getFloat("Frequency"));
     const bool trunked = table_.getBool("Trunked");
     status(1, "Ch. #: " + QString::number(n) + " " + frequency);
+    refusedBefore_ = link_.refusedCount();
     bool refused = false;
     if (o.uploadStepSizes && features_.stepSizes) {
         link_.ProgramChannelFrequency(n, frequency, trunked);
@@ -170,17 +164,8 @@ void ChannelUpload::uploadChannel(int n, const ChannelUploadOptions& o) {
         link_.SetReceiveMode(mode);
         check(refused);
     }
-    switch (features_.delay) {
-    case ChannelFeatures::Delay::WithAmount:
-        link_.SetDelay(table_.getBool("Delay"), int(table_.getInteger("DelayAmt")));
-        check(refused);
-        break;
-    case ChannelFeatures::Delay::Switch:
-        link_.SetDelaySwitch(table_.getBool("Delay")); // reads no reply
-        break;
-    case ChannelFeatures::Delay::None:
-        break;
-    }
+    link_.SetChannelDelay(table_.getBool("Delay"), int(table_.getInteger("DelayAmt")));
+    check(refused);
     if (features_.tones) {
         const int position = tonePosition(table_.getFloat("Tone"), table_.isEmpty("Tone"));
         if (position < 0) {

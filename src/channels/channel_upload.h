@@ -67,6 +67,7 @@ class ChannelUpload {
     core::Prompter& prompter_;
     ChannelFeatures features_;
     ChannelUploadResult result_;
+    int refusedBefore_ = 0;
 };
 
 } // namespace qv::channels
