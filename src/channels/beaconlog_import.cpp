@@ -58,8 +58,10 @@ BeaconlogImportResult importBeaconlog(const QString& path, BankFile& target, Cha
     prompter.setCancelRequested(false);
     const long count = bl.RecCount();
     if (progress) progress(1, int(count));
-    bool keepNumbers = false, seenBank = false;
-    int n = 0;
+    bool keepNumbers = false;
+    // The number the next channel gets. The dialog shows the last one written as one less, so a
+    // bank that follows channels 1 and 2 offers 3, and channels ahead of any bank row start at 1.
+    int next = 1;
     try {
         long r = 1;
         while (r <= count) {
@@ -73,17 +75,16 @@ BeaconlogImportResult importBeaconlog(const QString& path, BankFile& target, Cha
             }
             const QString kind = kindOf(bl);
             if (kind == "BN") {
-                seenBank = true;
                 if (!keepNumbers && ask) {
                     BeaconlogBankQuestion q;
                     q.bankLabel = QString::fromLatin1(bl.getString("Bank")) + " " +
                                   QString::fromLatin1(bl.getString("Class"));
-                    q.lastChannel = n;
-                    q.nextChannel = n + 1;
+                    q.lastChannel = next - 1;
+                    q.nextChannel = next;
                     ask(q);
                     if (q.cancel) prompter.setCancelRequested(true);
                     if (prompter.cancelRequested()) break;
-                    n = q.nextChannel;
+                    next = q.nextChannel;
                     keepNumbers = q.keepBeaconlogNumbers;
                     if (q.skipBank) {
                         // Every row of this bank is passed over; the next bank's row comes next.
@@ -103,11 +104,9 @@ BeaconlogImportResult importBeaconlog(const QString& path, BankFile& target, Cha
             if (progress) progress(int(r), int(count));
             bl.GoTo(r);
             if (kind != "BN" && kind != "PR") {
-                // Channels ahead of the first bank row count from 1, as the first bank would.
-                if (!seenBank && !keepNumbers && n == 0) n = 1;
                 out.Append();
                 out.setString("Bank", "");
-                out.setInteger("Channel", keepNumbers ? bl.getInteger("Channel") : n);
+                out.setInteger("Channel", keepNumbers ? bl.getInteger("Channel") : next);
                 QString mode = QString::fromLatin1(bl.getString("Mode")).trimmed();
                 if (mode.toUpper() == "FMN")
                     mode = "NFM";
@@ -125,7 +124,7 @@ BeaconlogImportResult importBeaconlog(const QString& path, BankFile& target, Cha
                 out.setBool("BeepAlert", false);
                 out.Post();
                 ++result.channels;
-                ++n;
+                ++next;
             }
             ++r;
         }

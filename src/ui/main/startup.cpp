@@ -7,6 +7,7 @@
 #include "scanner/qt_serial_transport.h"
 #include "scanner/scanner_link.h"
 #include "scanner/scanner_version.h"
+#include "ui/channels/channel_windows.h"
 #include "ui/dialogs/gui_prompter.h"
 #include "ui/dialogs/status_dialog.h"
 #include "ui/main/main_form.h"
@@ -120,6 +121,11 @@ int runProgram(QApplication& app, SingleInstance& instance) {
                          [&main](const QString& name, std::function<void()> run, bool needsFile) {
                              main.hookAction(name, std::move(run), needsFile);
                          });
+    hookChannelWindows(main, settings, prompter, link, refs, [&] {
+        TScannerConfiguration dialog(link, settings, &main);
+        dialog.exec();
+        applyScannerMenus();
+    });
 
     QObject::connect(&instance, &SingleInstance::restoreRequested, &main,
                      &TMainForm::restoreFromAnotherInstance);

@@ -1,0 +1,362 @@
+// The Channel Manager's Upload and Download pages: their controls per model and their handlers
+// over the channel upload and download flows.
+#include "ui/channels/channel_manager_form.h"
+
+#include "channels/channel_download.h"
+#include "channels/channel_upload.h"
+#include "core/prompter.h"
+#include "core/settings_store.h"
+#include "scanner/scanner_link.h"
+#include "ui/channels/channel_table_model.h"
+#include "ui/widgets/db_navigator.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace qv::ui {
+
+using engine::Table;
+
+namespace {
+QSpinBox* spin(QWidget* parent, const char* name) {
+    auto* s = new QSpinBox(parent);
+    s->setObjectName(name);
+    s->setRange(1, 1000);
+    return s;
+}
+QCheckBox* check(QWidget* parent, const char* name, const QString& text) {
+    auto* b = new QCheckBox(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+QPushButton* button(QWidget* parent, const char* name, const QString& text) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+QStatusBar* statusBar(QWidget* parent, const char* name, QLabel* panels[2]) {
+    auto* bar = new QStatusBar(parent);
+    bar->setObjectName(name);
+    bar->setSizeGripEnabled(false);
+    for (int i = 0; i < 2; ++i) {
+        panels[i] = new QLabel(bar);
+        panels[i]->setObjectName(QString("%1Panel%2").arg(name).arg(i));
+        bar->addWidget(panels[i], i == 0 ? 1 : 2);
+    }
+    return bar;
+}
+} // namespace
+
+void TChannelManagerForm::buildUploadPage(QWidget* page) {
+    auto* grid = new QGridLayout(page);
+    UploadToBankComboBox = new QComboBox(page);
+    UploadToBankComboBox->setObjectName("UploadToBankComboBox");
+    UploadStartingAtSpinEdit = spin(page, "UploadStartingAtSpinEdit");
+    UploadStoppingAtSpinEdit = spin(page, "UploadStoppingAtSpinEdit");
+    AlphaTagAlignmentComboBox = new QComboBox(page);
+    AlphaTagAlignmentComboBox->setObjectName("AlphaTagAlignmentComboBox");
+    AlphaTagAlignmentComboBox->addItems({"Left Justify", "Center", "Right Justify"});
+    AlignmentLabel = new QLabel("Alpha Tags", page);
+    UploadStepSizesCheckBox = check(page, "UploadStepSizesCheckBox", "Upload Step Sizes (0.0=AUTO)");
+    UploadSelectedCheckBox = check(page, "UploadSelectedCheckBox",
+                                   "Upload Only Selected Channels, Starting && Stopping at Channels Above");
+    BitBtn1 = button(page, "BitBtn1", "Select &All");
+    BitBtn3 = button(page, "BitBtn3", "Select &Range");
+    BitBtn2 = button(page, "BitBtn2", "Select &None");
+    UploadButton = button(page, "UploadButton", "&Upload");
+    StopUploadingButton = button(page, "StopUploadingButton", "&Cancel");
+    StopUploadingButton->setEnabled(false);
+    UploadStatusBar = statusBar(page, "UploadStatusBar", UploadStatusPanel);
+    grid->addWidget(new QLabel("Bank:", page), 0, 0);
+    grid->addWidget(UploadToBankComboBox, 0, 1);
+    grid->addWidget(new QLabel("Starting at Channel:", page), 0, 2);
+    grid->addWidget(UploadStartingAtSpinEdit, 0, 3);
+    grid->addWidget(new QLabel("Stopping at Channel:", page), 0, 4);
+    grid->addWidget(UploadStoppingAtSpinEdit, 0, 5);
+    grid->addWidget(AlignmentLabel, 1, 0);
+    grid->addWidget(AlphaTagAlignmentComboBox, 1, 1);
+    grid->addWidget(UploadStepSizesCheckBox, 1, 2, 1, 4);
+    grid->addWidget(UploadSelectedCheckBox, 2, 0, 1, 6);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {BitBtn1, BitBtn3, BitBtn2})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(UploadButton);
+    buttons->addWidget(StopUploadingButton);
+    grid->addLayout(buttons, 3, 0, 1, 6);
+    grid->addWidget(UploadStatusBar, 4, 0, 1, 6);
+    grid->setColumnStretch(6, 1);
+    connect(UploadToBankComboBox, &QComboBox::activated, this, [this] { UploadToBankComboBoxChange(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { SelectAllClick(); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { SelectRangeClick(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { SelectNoneClick(); });
+    connect(UploadButton, &QPushButton::clicked, this, [this] { UploadButtonClick(); });
+    connect(StopUploadingButton, &QPushButton::clicked, this, [this] { prompter_.setCancelRequested(true); });
+}
+
+void TChannelManagerForm::buildDownloadPage(QWidget* page) {
+    auto* grid = new QGridLayout(page);
+    DownLoadFromBankComboBox = new QComboBox(page);
+    DownLoadFromBankComboBox->setObjectName("DownLoadFromBankComboBox");
+    StartAtChannelSpinEdit = spin(page, "StartAtChannelSpinEdit");
+    StopAtChannelSpinEdit = spin(page, "StopAtChannelSpinEdit");
+    DownloadBlankChannelsCheckBox = check(page, "DownloadBlankChannelsCheckBox", "Download 0.0000 Channels");
+    DownloadDelayAmountsCheckbox = check(page, "DownloadDelayAmountsCheckbox", "Delay Amount");
+    DownloadStepSizesCheckBox = check(page, "DownloadStepSizesCheckBox", "Step Sizes");
+    CheckForToneLockoutsCheckBox = check(page, "CheckForToneLockoutsCheckBox", "Check for Tone Lock Outs");
+    DownloadBeepAlertCheckBox = check(page, "DownloadBeepAlertCheckBox", "Beep Alert");
+    DownloadPrioritiesCheckBox = check(page, "DownloadPrioritiesCheckBox", "Priorities");
+    DownloadBankAlphaTagsCheckBox = check(page, "DownloadBankAlphaTagsCheckBox", "Bank AlphaTag");
+    DownLoadButton = button(page, "DownLoadButton", "Download");
+    StopDownloadingButton = button(page, "StopDownloadingButton", "&Cancel");
+    StopDownloadingButton->setEnabled(false);
+    StatusBar = statusBar(page, "StatusBar", StatusPanel);
+    grid->addWidget(new QLabel("Bank:", page), 0, 0);
+    grid->addWidget(DownLoadFromBankComboBox, 0, 1);
+    grid->addWidget(new QLabel("Starting at Channel:", page), 0, 2);
+    grid->addWidget(StartAtChannelSpinEdit, 0, 3);
+    grid->addWidget(new QLabel("Stopping at Channel:", page), 0, 4);
+    grid->addWidget(StopAtChannelSpinEdit, 0, 5);
+    auto* options = new QHBoxLayout;
+    for (QCheckBox* b : {DownloadBlankChannelsCheckBox, DownloadDelayAmountsCheckbox,
+                         DownloadStepSizesCheckBox, CheckForToneLockoutsCheckBox})
+        options->addWidget(b);
+    options->addStretch();
+    grid->addLayout(options, 1, 0, 1, 6);
+    auto* more = new QHBoxLayout;
+    for (QCheckBox* b :
+         {DownloadBeepAlertCheckBox, DownloadPrioritiesCheckBox, DownloadBankAlphaTagsCheckBox})
+        more->addWidget(b);
+    more->addStretch();
+    more->addWidget(DownLoadButton);
+    more->addWidget(StopDownloadingButton);
+    grid->addLayout(more, 2, 0, 1, 6);
+    grid->addWidget(StatusBar, 3, 0, 1, 6);
+    grid->setColumnStretch(6, 1);
+    grid->setRowStretch(4, 1);
+    connect(DownLoadFromBankComboBox, &QComboBox::activated, this,
+            [this] { DownLoadFromBankComboBoxChange(); });
+    connect(DownLoadButton, &QPushButton::clicked, this, [this] { DownLoadButtonClick(); });
+    connect(StopDownloadingButton, &QPushButton::clicked, this,
+            [this] { prompter_.setCancelRequested(true); });
+}
+
+void TChannelManagerForm::applyModel() {
+    features_ = channels::channelFeatures(link_.model(), link_.scannerModelName());
+    const auto& f = features_;
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             AttenuateDBCheckBox, AlphaTagAlignmentComboBox, AlignmentLabel, DownloadBankAlphaTagsCheckBox,
+             CheckForToneLockoutsCheckBox, DownloadStepSizesCheckBox, DownloadDelayAmountsCheckbox,
+             DownloadBeepAlertCheckBox, UploadStepSizesCheckBox, BeepAlertDBCheckBox, StepSizeDBComboBox,
+             StepSizeLabel})
+        w->setVisible(f.alphaTags);
+    DelayAmountDBComboBox->setVisible(f.delayAmountList);
+    DelayAmountLabel->setVisible(f.delayAmountList);
+    TonesDBComboBox->setVisible(f.tones);
+    TonesLabel->setVisible(f.tones);
+    const std::pair<QCheckBox*, const char*> options[] = {
+        {DownloadDelayAmountsCheckbox, "Download Delay Amounts"},
+        {DownloadBeepAlertCheckBox, "Download Beep Alert"},
+        {CheckForToneLockoutsCheckBox, "Check for Tone Lock Outs"},
+        {DownloadStepSizesCheckBox, "Download Step Sizes"},
+        {UploadStepSizesCheckBox, "Upload Step Sizes"}};
+    // Options a scanner does not have stay unchecked, so they are never sent.
+    for (const auto& [box, key] : options)
+        box->setChecked(f.alphaTags && settings_.ReadBool("Channel Manager", key, true));
+    DownloadBankAlphaTagsCheckBox->setChecked(f.alphaTags);
+    DownloadPrioritiesCheckBox->setChecked(
+        settings_.ReadBool("Channel Manager", "Download Priorities", true));
+    DownloadBlankChannelsCheckBox->setChecked(
+        settings_.ReadBool("Channel Manager", "Download 0.0 Channels", false));
+    for (QSpinBox* s :
+         {UploadStartingAtSpinEdit, UploadStoppingAtSpinEdit, StartAtChannelSpinEdit, StopAtChannelSpinEdit})
+        s->setMaximum(f.channelCount);
+    UploadStartingAtSpinEdit->setValue(1);
+    StartAtChannelSpinEdit->setValue(1);
+    UploadStoppingAtSpinEdit->setValue(f.channelCount);
+    StopAtChannelSpinEdit->setValue(f.channelCount);
+    AlphaTagAlignmentComboBox->setCurrentIndex(std::clamp(link_.alignment(), 0, 2));
+    for (QComboBox* c : {UploadToBankComboBox, DownLoadFromBankComboBox}) {
+        c->clear();
+        for (int b = 1; b <= f.bankListSize; ++b)
+            c->addItem(QString::number(f.bankListSize == 10 ? b % 10 : b));
+        c->addItem("All");
+        c->setCurrentIndex(-1);
+    }
+}
+
+namespace {
+void bankRange(QComboBox* combo, const channels::ChannelFeatures& f, QSpinBox* start, QSpinBox* stop,
+               int allStop) {
+    const int p = combo->currentIndex();
+    if (p < 0) return;
+    if (combo->currentText() == "All") {
+        start->setValue(1);
+        stop->setValue(allStop);
+        return;
+    }
+    start->setValue(p * f.bankSize + 1);
+    stop->setValue(start->value() + f.bankSize - 1);
+}
+} // namespace
+
+void TChannelManagerForm::UploadToBankComboBoxChange() {
+    bankRange(UploadToBankComboBox, features_, UploadStartingAtSpinEdit, UploadStoppingAtSpinEdit,
+              features_.bankListSize == 10 ? 10 * features_.bankSize : features_.channelCount);
+}
+
+void TChannelManagerForm::DownLoadFromBankComboBoxChange() {
+    bankRange(DownLoadFromBankComboBox, features_, StartAtChannelSpinEdit, StopAtChannelSpinEdit,
+              features_.channelCount);
+}
+
+void TChannelManagerForm::SelectAllClick() {
+    if (file_.isOpen()) {
+        DBGrid1->selectAll();
+        runGuarded([this] { file_.table().First(); });
+        syncFromTable();
+    }
+    UploadSelectedCheckBox->setChecked(true);
+}
+
+void TChannelManagerForm::SelectRangeClick() {
+    if (file_.isOpen()) {
+        Table& t = file_.table();
+        std::vector<long> inRange;
+        for (uint32_t r : t.visibleRecords()) {
+            const uint8_t* rec = t.recordData(r);
+            const long n = std::atol(t.fieldText(t.fieldIndex("Channel"), rec).c_str());
+            if (n >= UploadStartingAtSpinEdit->value() && n <= UploadStoppingAtSpinEdit->value())
+                inRange.push_back(r);
+        }
+        selectRecnos(inRange);
+        runGuarded([&] { t.First(); });
+        syncFromTable();
+    }
+    UploadSelectedCheckBox->setChecked(true);
+}
+
+void TChannelManagerForm::SelectNoneClick() {
+    if (file_.isOpen()) DBGrid1->clearSelection();
+    UploadSelectedCheckBox->setChecked(false);
+}
+
+void TChannelManagerForm::setTransferRunning(bool running, bool upload) {
+    (upload ? StopUploadingButton : StopDownloadingButton)->setEnabled(running);
+    (upload ? UploadButton : DownLoadButton)->setEnabled(!running && file_.isOpen());
+    DBNavigator1->setEnabled(!running);
+    DBGrid1->setEditTriggers(running ? QAbstractItemView::NoEditTriggers
+                                     : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                           QAbstractItemView::AnyKeyPressed);
+    MainMenu->setEnabled(!running);
+}
+
+bool TChannelManagerForm::askSaveFirst() {
+    Table& t = file_.table();
+    if (t.state() == Table::State::Edit &&
+        prompter_.question("Do you want to save changes to this record first?"))
+        return postPending();
+    if (t.state() == Table::State::Edit) t.Cancel();
+    return t.state() == Table::State::Browse;
+}
+
+void TChannelManagerForm::UploadButtonClick() {
+    if (!postPending()) return;
+    settings_.WriteInteger("Scanner", "AlphaTag Alignment", AlphaTagAlignmentComboBox->currentIndex());
+    channels::ChannelUploadOptions o;
+    o.start = UploadStartingAtSpinEdit->value();
+    o.stop = UploadStoppingAtSpinEdit->value();
+    if (o.stop < o.start) UploadStoppingAtSpinEdit->setValue(o.stop = o.start);
+    o.selectedOnly = UploadSelectedCheckBox->isChecked() && !singleChannel_;
+    o.selected = selectedRecnos();
+    o.uploadStepSizes = UploadStepSizesCheckBox->isChecked();
+    o.alignment = AlphaTagAlignmentComboBox->currentIndex();
+    if (singleChannel_) o.singleRow = file_.table().RecNo();
+    setTransferRunning(true, true);
+    channels::ChannelUpload upload(link_, file_.table(), prompter_);
+    upload.onStatus = [this](int panel, const QString& text) { UploadStatusPanel[panel]->setText(text); };
+    channels::ChannelUploadResult r;
+    runGuarded([&] { r = upload.run(o); });
+    setTransferRunning(false, true);
+    // The scanner's refusals are told at the end, channel by channel.
+    if (!r.refused.empty() || !r.toneNotSent.empty())
+        prompter_.message("Some channels were not written as they stand in the file.",
+                          core::Prompter::Icon::Warning, {}, r.summary());
+    model_->refresh(true);
+    syncFromTable();
+}
+
+void TChannelManagerForm::UploadThisChannelButtonClick() {
+    Table& t = file_.table();
+    if (!t.isOpen() || t.RecNo() <= 0) return;
+    UploadThisChannelButton->setEnabled(false);
+    singleChannel_ = true;
+    if (askSaveFirst()) {
+        setStatus("Uploading...");
+        const int start = UploadStartingAtSpinEdit->value(), stop = UploadStoppingAtSpinEdit->value();
+        const int n = int(t.getInteger("Channel"));
+        UploadStartingAtSpinEdit->setValue(n);
+        UploadStoppingAtSpinEdit->setValue(n);
+        UploadButtonClick();
+        UploadStartingAtSpinEdit->setValue(start);
+        UploadStoppingAtSpinEdit->setValue(stop);
+        setStatus("Ready...");
+    }
+    singleChannel_ = false;
+    UploadThisChannelButton->setEnabled(true);
+}
+
+void TChannelManagerForm::DownLoadButtonClick() {
+    if (!postPending()) return;
+    channels::ChannelDownloadOptions o;
+    o.start = StartAtChannelSpinEdit->value();
+    o.stop = StopAtChannelSpinEdit->value();
+    o.blankChannels = DownloadBlankChannelsCheckBox->isChecked();
+    o.delayAmounts = DownloadDelayAmountsCheckbox->isChecked();
+    o.stepSizes = DownloadStepSizesCheckBox->isChecked();
+    o.toneLockouts = CheckForToneLockoutsCheckBox->isChecked();
+    o.beepAlert = DownloadBeepAlertCheckBox->isChecked();
+    o.priorities = DownloadPrioritiesCheckBox->isChecked();
+    o.bankAlphaTags = DownloadBankAlphaTagsCheckBox->isChecked();
+    o.singleChannel = singleChannel_;
+    setTransferRunning(true, false);
+    channels::ChannelDownload download(link_, file_.table(), rules_, prompter_);
+    download.onStatus = [this](int panel, const QString& text) { StatusPanel[panel]->setText(text); };
+    runGuarded([&] { download.run(o); });
+    setTransferRunning(false, false);
+    EnableControls();
+}
+
+void TChannelManagerForm::DownloadThisChannelButtonClick() {
+    Table& t = file_.table();
+    if (!t.isOpen() || t.RecNo() <= 0) return;
+    singleChannel_ = true;
+    if (askSaveFirst()) {
+        setStatus("Downloading...");
+        const int start = StartAtChannelSpinEdit->value(), stop = StopAtChannelSpinEdit->value();
+        const int n = int(t.getInteger("Channel"));
+        StartAtChannelSpinEdit->setValue(n);
+        StopAtChannelSpinEdit->setValue(n);
+        DownLoadButtonClick();
+        StartAtChannelSpinEdit->setValue(start);
+        StopAtChannelSpinEdit->setValue(stop);
+        setStatus("Ready...");
+    }
+    singleChannel_ = false;
+}
+
+} // namespace qv::ui

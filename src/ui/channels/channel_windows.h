@@ -1,0 +1,23 @@
+// Hooks the Channel Manager and search ranges windows into the main window's Scanner menu.
+#pragma once
+
+#include <functional>
+
+namespace qv::core {
+class Prompter;
+class SettingsStore;
+} // namespace qv::core
+namespace qv::scanner {
+class ScannerLink;
+}
+
+namespace qv::ui {
+
+class ReferenceWindows;
+class TMainForm;
+
+// `configure` shows the scanner configuration window (and updates the main window's menus).
+void hookChannelWindows(TMainForm& main, core::SettingsStore& settings, core::Prompter& prompter,
+                        scanner::ScannerLink& link, ReferenceWindows* refs, std::function<void()> configure);
+
+} // namespace qv::ui
