@@ -1,7 +1,7 @@
 // Upload and download of N conventional channels (default 500) through the Channel Manager's flows,
 // ScannerLink and Qt's serial port to the simulator on a pseudo-terminal at 19200 baud: wall time,
 // and how much of it the link spends in reads that ran to their time-out (the waiting).
-//   channel_transfer_bench [CHANNELS] [LATENCY_MS]
+//   channel_transfer_bench [CHANNELS] [LATENCY_MS] [fast|standard]   (default 500 5 fast)
 #include "channels/bank_file.h"
 #include "channels/channel_download.h"
 #include "channels/channel_rules.h"
@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <string>
 #include <thread>
 
 namespace {
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int channels = argc > 1 ? std::atoi(argv[1]) : 500;
     const int latency = argc > 2 ? std::atoi(argv[2]) : 5;
+    const bool standard = argc > 3 && std::string(argv[3]) == "standard";
     qv::sim::ScannerSimulator scanner(qv::scanner::BC780XLT);
     qv::sim::SerialLine line(scanner);
     line.setBitsPerSecond(kBitsPerSecond);
@@ -119,7 +121,9 @@ int main(int argc, char** argv) {
     link.setModel(qv::scanner::BC780XLT);
     link.setPortName(server.devicePath());
     link.setSpeed(kBitsPerSecond);
+    link.setTiming(standard ? qv::scanner::LinkTiming::Standard : qv::scanner::LinkTiming::Fast);
     link.OpenScannerPort();
+    std::printf("%s timing, simulator latency %d ms\n", standard ? "standard" : "fast", latency);
     if (!link.isOpen()) return 1;
 
     timing.reset();

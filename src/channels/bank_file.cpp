@@ -116,68 +116,36 @@ bool createBankFile(const QString& path, core::Prompter& prompter) {
 }
 
 BankFile::BankFile(core::SettingsStore& settings, core::Prompter& prompter)
-    : settings_(settings), prompter_(prompter) {}
+    : TableFile(core::TableLayout{bankFileLayout(), kBankTagExpression, true}, prompter),
+      settings_(settings) {}
 
 void BankFile::writeStartupKeys() {
     settings_.WriteString("Channel Manager Startup File", "Directory",
-                          QString::fromStdString(channelTable_.directory()));
+                          QString::fromStdString(table().directory()));
     settings_.WriteString("Channel Manager Startup File", "Table Name",
-                          QString::fromStdString(channelTable_.fileName()));
+                          QString::fromStdString(table().fileName()));
 }
 
 void BankFile::finish(const QString& captionPrefix) {
     writeStartupKeys();
-    caption_ = captionPrefix + QString::fromStdString(channelTable_.fileName());
+    caption_ = captionPrefix + QString::fromStdString(table().fileName());
     changed();
 }
 
 void BankFile::close() {
-    if (channelTable_.state() != Table::State::Browse && channelTable_.isOpen()) channelTable_.Cancel();
-    channelTable_.close();
+    if (table().state() != Table::State::Browse && table().isOpen()) table().Cancel();
+    table().close();
     caption_.clear();
 }
 
 bool BankFile::openShared() {
-    try {
-        channelTable_.close();
-        channelTable_.setExclusive(false);
-        channelTable_.open();
-        channelTable_.SetOrder(channelTable_.TagArea("Default"));
-        channelTable_.First();
-        return true;
-    } catch (const EngineError& e) {
-        channelTable_.close();
-        prompter_.message(QString::fromStdString(e.what()), core::Prompter::Icon::Error);
+    if (!reopen(false)) {
+        table().close();
         return false;
     }
-}
-
-bool BankFile::buildIndex() {
-    return buildBankIndex(channelTable_, prompter_);
-}
-
-void BankFile::exclusively(const std::function<void()>& work) {
-    busy(true);
-    try {
-        channelTable_.close();
-        channelTable_.setExclusive(true);
-        channelTable_.open();
-        work();
-    } catch (const EngineError& e) {
-        prompter_.message(QString::fromStdString(e.what()), core::Prompter::Icon::Error);
-    }
-    openShared();
-    busy(false);
-}
-
-void BankFile::ensureDefaultIndex() {
-    if (!channelTable_.isOpen()) return;
-    if (int tag = channelTable_.TagArea("Default")) {
-        channelTable_.SetOrder(tag);
-        channelTable_.First();
-        return;
-    }
-    exclusively([this] { buildIndex(); });
+    ensureDefaultIndex();
+    table().First();
+    return true;
 }
 
 bool BankFile::newFile(const QString& path) {
@@ -189,7 +157,7 @@ bool BankFile::newFile(const QString& path) {
 
 bool BankFile::adoptNewFile(const QString& path) {
     close();
-    channelTable_.setPath(fullPath(path));
+    table().setPath(fullPath(path));
     if (!openShared()) {
         changed();
         return false;
@@ -200,32 +168,25 @@ bool BankFile::adoptNewFile(const QString& path) {
 
 bool BankFile::openFile(const QString& path, bool remember) {
     const std::string full = fullPath(path);
-    {
-        Table table2;
-        table2.setPath(full);
-        table2.setReadOnly(true);
-        try {
-            table2.open();
-        } catch (const EngineError& e) {
-            prompter_.message(QString::fromStdString(e.what()), core::Prompter::Icon::Error);
-            return false;
-        }
-        if (!hasBankFileLayout(table2.fields())) {
-            prompter_.message(kNotBankFileText, core::Prompter::Icon::Information);
-            return false;
-        }
+    const core::TableProbe probe = core::probeTable(full);
+    if (!probe.opened) {
+        prompter_.message(core::engineText(probe.error), core::Prompter::Icon::Error);
+        return false;
+    }
+    if (!hasBankFileLayout(probe.fields)) {
+        prompter_.message(kNotBankFileText, core::Prompter::Icon::Information);
+        return false;
     }
     close();
-    channelTable_.setPath(full);
+    table().setPath(full);
     if (!openShared()) {
         changed();
         return false;
     }
-    ensureDefaultIndex();
     if (remember) {
         finish("Channel Manager - ");
     } else {
-        caption_ = "Channel Manager - " + QString::fromStdString(channelTable_.fileName());
+        caption_ = "Channel Manager - " + QString::fromStdString(table().fileName());
         changed();
     }
     return true;
@@ -235,10 +196,9 @@ void BankFile::openStartupFile() {
     const QString dir = settings_.ReadString("Channel Manager Startup File", "Directory", "");
     const QString name = settings_.ReadString("Channel Manager Startup File", "Table Name", "");
     if (name.isEmpty() || !QFileInfo::exists(dir + name)) return;
-    channelTable_.setDirectory(dir.toStdString());
-    channelTable_.setFileName(name.toStdString());
+    table().setDirectory(dir.toStdString());
+    table().setFileName(name.toStdString());
     if (!openShared()) return;
-    ensureDefaultIndex();
     caption_ = "Channel Manager - " + name;
     changed();
 }
@@ -252,18 +212,18 @@ BankFile::SaveAsResult BankFile::saveAs(const QString& chosen, int filterIndex) 
         else if (filterIndex == 1)
             path += ".CSV";
     }
-    const QString current = QString::fromStdString(channelTable_.path());
+    const QString current = QString::fromStdString(table().path());
     // Compared after the extension is settled, so "chfile1" onto CHFILE1.DBF is refused too.
     if (QString::compare(QDir::cleanPath(path), QDir::cleanPath(current), Qt::CaseInsensitive) == 0 ||
         QString::compare(QDir::cleanPath(chosen), QDir::cleanPath(current), Qt::CaseInsensitive) == 0) {
         prompter_.message("Cannot copy file to itself.", core::Prompter::Icon::Information);
         return SaveAsResult::Refused;
     }
-    if (channelTable_.state() != Table::State::Browse) channelTable_.Post();
+    if (table().state() != Table::State::Browse) table().Post();
     const QString ext = QFileInfo(path).suffix().toUpper();
     if (ext == "CSV") {
-        if (!channelTable_.CopyFileText(path.toStdString(), 21)) {
-            prompter_.message(QString::fromStdString(channelTable_.lastError()), core::Prompter::Icon::Error);
+        if (!table().CopyFileText(path.toStdString(), 21)) {
+            prompter_.message(QString::fromStdString(table().lastError()), core::Prompter::Icon::Error);
             return SaveAsResult::Failed;
         }
         return SaveAsResult::WroteText;
@@ -272,18 +232,21 @@ BankFile::SaveAsResult BankFile::saveAs(const QString& chosen, int filterIndex) 
 
     busy(true);
     prompter_.showStatus("Copying file...", false);
-    channelTable_.SetGaugeHook([this](int percent) {
+    table().SetGaugeHook([this](int percent) {
         prompter_.setProgress(percent);
         prompter_.processEvents();
     });
-    const bool copied = channelTable_.CopyFile(fullPath(path)) != 0;
-    channelTable_.SetGaugeHook({});
+    const bool copied = table().CopyFile(fullPath(path)) != 0;
+    table().SetGaugeHook({});
     SaveAsResult result = SaveAsResult::Failed;
     if (copied) {
         close();
-        channelTable_.setPath(fullPath(path));
+        table().setPath(fullPath(path));
         prompter_.setStatusLine1("Building Index...");
-        exclusively([this] { buildIndex(); });
+        busy(true);
+        if (reopen(true)) buildDefaultTag(table());
+        openShared();
+        busy(false);
         if (isOpen()) {
             finish("Channel Manager for  - ");
             result = SaveAsResult::CopiedDbf;
@@ -292,7 +255,7 @@ BankFile::SaveAsResult BankFile::saveAs(const QString& chosen, int filterIndex) 
         }
     } else {
         prompter_.hideStatus();
-        prompter_.message(QString::fromStdString(channelTable_.lastError()), core::Prompter::Icon::Error);
+        prompter_.message(QString::fromStdString(table().lastError()), core::Prompter::Icon::Error);
     }
     prompter_.hideStatus();
     busy(false);
@@ -301,19 +264,15 @@ BankFile::SaveAsResult BankFile::saveAs(const QString& chosen, int filterIndex) 
 
 bool BankFile::pack() {
     if (!isOpen()) return false;
-    if (channelTable_.state() != Table::State::Browse) channelTable_.Post();
+    if (table().state() != Table::State::Browse) table().Post();
     // The row shown before stays current: its number drops by the deleted rows in front of it.
-    long keep = channelTable_.RecNo();
-    for (long r = channelTable_.RecNo() - 1; r >= 1; --r) {
-        const uint8_t* rec = channelTable_.recordData(r);
+    long keep = table().RecNo();
+    for (long r = table().RecNo() - 1; r >= 1; --r) {
+        const uint8_t* rec = table().recordData(r);
         if (rec && rec[0] == '*') --keep;
     }
-    bool ok = false;
-    exclusively([this, &ok] {
-        channelTable_.SetOrder(channelTable_.TagArea("Default"));
-        ok = channelTable_.Pack() != 0;
-    });
-    if (isOpen() && keep > 0 && !channelTable_.GoTo(keep)) channelTable_.First();
+    const bool ok = TableFile::pack();
+    if (isOpen() && (keep <= 0 || !table().GoTo(keep))) table().First();
     changed();
     return ok;
 }
@@ -321,11 +280,11 @@ bool BankFile::pack() {
 long BankFile::hiddenRowCount() {
     if (!isOpen()) return 0;
     long live = 0;
-    for (long r = 1; r <= channelTable_.RecCount(); ++r) {
-        const uint8_t* rec = channelTable_.recordData(r);
+    for (long r = 1; r <= table().RecCount(); ++r) {
+        const uint8_t* rec = table().recordData(r);
         if (rec && rec[0] != '*') ++live;
     }
-    const long shown = channelTable_.IndexOrder() > 0 ? channelTable_.QueryRecCount() : live;
+    const long shown = table().IndexOrder() > 0 ? table().QueryRecCount() : live;
     return live > shown ? live - shown : 0;
 }
 

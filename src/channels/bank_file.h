@@ -4,6 +4,7 @@
 
 #include "core/prompter.h"
 #include "core/settings_store.h"
+#include "core/table_file.h"
 #include "core/talkgroup_file.h"
 #include "engine/table.h"
 
@@ -39,13 +40,12 @@ inline bool isChannelRow(const engine::Table& t) {
     return !isBankLabelRow(t) && !isPriorityRow(t);
 }
 
-class BankFile {
+// The window's `ChannelTable` is the table of this file; the lifecycle (open, tag, pack) is the
+// shared table file's, the rules here are the bank file's own.
+class BankFile : public core::TableFile {
   public:
     BankFile(core::SettingsStore& settings, core::Prompter& prompter);
 
-    engine::Table& table() { return channelTable_; }
-    const engine::Table& table() const { return channelTable_; }
-    bool isOpen() const { return channelTable_.isOpen(); }
     core::SettingsStore& settings() { return settings_; }
     core::Prompter& prompter() { return prompter_; }
 
@@ -62,7 +62,7 @@ class BankFile {
     enum class SaveAsResult { Refused, CopiedDbf, WroteText, NothingWritten, Failed };
     // `filterIndex` is the save dialog's filter: 0 DBF, 1 comma-delimited.
     SaveAsResult saveAs(const QString& path, int filterIndex);
-    bool pack();
+    bool pack() override;
     void close();
 
     // "Channel Manager - NAME" (after Save As to DBF "Channel Manager for  - NAME"); empty when closed.
@@ -70,27 +70,24 @@ class BankFile {
     // Rows kept in the file but not shown, because the unique tag holds another row of the same
     // channel and mode.
     long hiddenRowCount();
-    // Selects the "Default" tag, building it (exclusively) when the file lacks it.
-    void ensureDefaultIndex();
     // Takes a file that was made elsewhere (the Beaconlog import) as the open file.
     bool adoptNewFile(const QString& path);
+
+  protected:
+    void busy(bool on) override {
+        if (onBusy) onBusy(on);
+    }
 
   private:
     void finish(const QString& captionPrefix);
     void writeStartupKeys();
+    // Shared, in the window's order, on the first row; the tag is built when the file lacks it.
     bool openShared();
-    bool buildIndex();
-    void exclusively(const std::function<void()>& work);
-    void busy(bool on) {
-        if (onBusy) onBusy(on);
-    }
     void changed() {
         if (onOpenStateChanged) onOpenStateChanged();
     }
 
     core::SettingsStore& settings_;
-    core::Prompter& prompter_;
-    engine::Table channelTable_;
     QString caption_;
 };
 

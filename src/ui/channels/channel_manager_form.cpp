@@ -731,16 +731,18 @@ void TChannelManagerForm::done(int result) {
     link_.CloseScannerPort();
     settings_.WriteBool("Channel Manager", "Download 0.0 Channels",
                         DownloadBlankChannelsCheckBox->isChecked());
+    settings_.WriteBool("Channel Manager", "Download Priorities", DownloadPrioritiesCheckBox->isChecked());
+    // Options the model hides are unchecked only for this scanner: the stored choice stays for the
+    // next scanner that has them.
     const std::pair<const char*, QCheckBox*> options[] = {
         {"Download Delay Amounts", DownloadDelayAmountsCheckbox},
         {"Download Beep Alert", DownloadBeepAlertCheckBox},
         {"Download Bank Alpha Tag", DownloadBankAlphaTagsCheckBox},
         {"Check for Tone Lock Outs", CheckForToneLockoutsCheckBox},
         {"Download Step Sizes", DownloadStepSizesCheckBox},
-        {"Download Priorities", DownloadPrioritiesCheckBox},
         {"Upload Step Sizes", UploadStepSizesCheckBox}};
     for (const auto& [key, box] : options)
-        settings_.WriteBool("Channel Manager", key, box->isChecked());
+        if (!box->isHidden()) settings_.WriteBool("Channel Manager", key, box->isChecked());
     settings_.WriteInteger("Channel Manager", "Active Tab", PageControl1->currentIndex());
     settings_.WriteWindowPlacement("Channel Manager", QRect(pos(), size()));
     saveGrid();
