@@ -24,6 +24,7 @@ cli=${QV_CLI:-$build/src/cli/quorvane-cli}
 gen=${QV_BENCH:-$build/bench/table_bench}
 if [[ ! -x $cli || ! -x $gen ]]; then
     [[ -f $build/CMakeCache.txt ]] || cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+    cmake -S "$root" -B "$build" -DQV_BUILD_BENCH=ON >/dev/null
     cmake --build "$build" --target quorvane-cli table_bench
 fi
 if [[ -f $build/CMakeCache.txt ]] && ! grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt"; then

@@ -1,6 +1,7 @@
-// Every message box, Yes/No question, status-dialog line, progress step and cancel test of the
-// program's flows goes through this seam: the GUI shows dialogs, tests script the answers, the
-// command-line tool prints.
+// Every message box, Yes/No question, status-dialog line, status-bar text, busy cursor, progress
+// step and cancel test of the program's flows goes through this seam: the GUI shows dialogs, tests
+// script the answers, the command-line tool prints. Code outside src/ui reaches the user only here
+// (the layers test holds it to that for the event loop).
 #pragma once
 
 #include <QString>
@@ -34,6 +35,11 @@ public:
     virtual void setCancelRequested(bool cancelled) = 0;
 
     virtual void beep() = 0;
+
+    // The hourglass cursor while work keeps the user waiting; every on is matched by one off.
+    virtual void setBusy(bool on) { (void)on; }
+    // Panel 1 of the main window's status bar; empty clears it.
+    virtual void setStatusText(const QString& text) { (void)text; }
 };
 
 } // namespace qv::core

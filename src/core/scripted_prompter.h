@@ -22,6 +22,8 @@ public:
     int progressMinimum = 0, progressMaximum = 100, progressPosition = 0;
     bool statusVisible = false;
     QString line1, line2;
+    int busyDepth = 0;       // hourglass calls on minus off: 0 once the work is done
+    QStringList statusTexts; // every status-bar text, in order
 
     void message(const QString& text, Icon, const QString&, const QString&) override { log << "message: " + text; }
     bool question(const QString& text, const QString&) override {
@@ -61,6 +63,8 @@ public:
     bool cancelRequested() const override { return cancelled_; }
     void setCancelRequested(bool c) override { cancelled_ = c; }
     void beep() override { log << "beep"; }
+    void setBusy(bool on) override { busyDepth += on ? 1 : -1; }
+    void setStatusText(const QString& text) override { statusTexts << text; }
 
 private:
     bool cancelled_ = false;

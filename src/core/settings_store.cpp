@@ -1,5 +1,7 @@
 #include "core/settings_store.h"
 
+#include "core/prompter.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -164,6 +166,14 @@ void SettingsStore::flush() {
         failureHandler_(message);
     else
         qWarning("%s", qUtf8Printable(message));
+}
+
+void SettingsStore::reportWriteFailuresTo(Prompter* prompter) {
+    if (!prompter) {
+        failureHandler_ = {};
+        return;
+    }
+    failureHandler_ = [prompter](const QString& why) { prompter->message(why, Prompter::Icon::Warning); };
 }
 
 // QSettings reports only "access error"; look at the path to give the user something to act on.

@@ -9,6 +9,8 @@
 
 namespace qv::core {
 
+class Prompter;
+
 // The program's persistent key/value store: one INI file, one level of sections below the root, every
 // value kept as text. Each write reaches the disk before the call returns, so nothing is lost when the
 // program is killed and other tools see the change at once. An operation that writes many keys (the
@@ -42,6 +44,8 @@ class SettingsStore {
     // the disk. Later failures stay silent; the values written remain readable from memory.
     // Without a handler the first failure goes to the Qt warning log instead.
     void setWriteFailureHandler(WriteFailureHandler handler) { failureHandler_ = std::move(handler); }
+    // The program's handler: the failure in a warning box of the Prompter (nullptr: none again).
+    void reportWriteFailuresTo(Prompter* prompter);
     bool hasWriteFailed() const { return writeFailed_; }
 
     QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;

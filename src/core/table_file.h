@@ -90,7 +90,7 @@ protected:
     // One line of what was done, for callers that report it; errors start with "error: ".
     virtual void note(const std::string& /*line*/) {}
     // Hourglass cursor around exclusive work.
-    virtual void busy(bool /*on*/) {}
+    void busy(bool on) { prompter_.setBusy(on); }
     // The engine's message in an error box (and a note).
     void reportEngineError(const std::string& what);
 

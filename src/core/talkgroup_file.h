@@ -34,8 +34,6 @@ public:
 
     // Steps the window adds to every successful New, Open and upgrade: menus, counts, caption.
     std::function<void()> onFinished;
-    std::function<void(const QString&)> onStatusText; // status bar panel 1
-    std::function<void(bool)> onBusy;                 // hourglass cursor on/off
     std::function<void()> onClosed;
 
     // New, Open and the upgrade remember the file as the program's start-up file. The command-line
@@ -54,17 +52,10 @@ public:
 
     QString caption() const;
 
-protected:
-    void busy(bool on) override {
-        if (onBusy) onBusy(on);
-    }
-
 private:
     void finish();
     void writeStartupKeys();
-    void status(const QString& text) {
-        if (onStatusText) onStatusText(text);
-    }
+    void status(const QString& text) { prompter_.setStatusText(text); }
 
     SettingsStore& settings_;
     bool remembersStartupFile_ = true;

@@ -45,7 +45,7 @@ QString ScannerLink::defaultPortName() {
 }
 
 void ScannerLink::setBusy(bool busy) {
-    if (onBusy) onBusy(busy);
+    prompter_.setBusy(busy);
 }
 
 void ScannerLink::OpenScannerPort() {

@@ -70,10 +70,6 @@ class ScannerLink {
     ScannerLink(SerialTransport& transport, core::Prompter& prompter, core::SettingsStore* settings = nullptr,
                 Clock* clock = nullptr);
 
-    // Busy cursor on and off, and the first panel of the main window's status bar; both optional.
-    std::function<void(bool busy)> onBusy;
-    std::function<void(const QString& text)> onStatusPanel;
-
     core::Prompter& prompter() const { return prompter_; }
 
     // ---- configuration

@@ -25,7 +25,7 @@ bool ScannerLink::waitForTrunkMode(const TrunkWaitTraits& wait) {
     bool accepted = false;
     for (;;) {
         const QString reply = exchange(QStringLiteral("MD"), wait.pollReadLength);
-        if (wait.display == Display::StatusPanel && onStatusPanel) onStatusPanel(cutAtCR(reply));
+        if (wait.display == Display::StatusPanel) prompter_.setStatusText(cutAtCR(reply));
         if (modeIn(reply, wait.first, wait.last) || modeIn(reply, wait.first2, wait.last2)) {
             accepted = true;
             break;

@@ -1,5 +1,7 @@
 #include "core/settings_store.h"
 
+#include "core/scripted_prompter.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -427,6 +429,16 @@ TEST_F(SettingsStoreTest, FailureWithoutHandlerDoesNotStopTheStore) {
     store.WriteInteger(QStringLiteral("S"), QStringLiteral("k"), 5);
     EXPECT_TRUE(store.hasWriteFailed());
     EXPECT_EQ(store.ReadInteger(QStringLiteral("S"), QStringLiteral("k"), 0), 5);
+}
+
+TEST_F(SettingsStoreTest, TheProgramHearsOfAFailedWriteFromItsPrompter) {
+    writeFile(path(QStringLiteral("plain")), "x");
+    SettingsStore store(path(QStringLiteral("plain/settings.ini")));
+    ScriptedPrompter prompter;
+    store.reportWriteFailuresTo(&prompter);
+    store.WriteInteger(QStringLiteral("S"), QStringLiteral("k"), 5);
+    ASSERT_EQ(prompter.log.size(), 1);
+    EXPECT_TRUE(prompter.log[0].startsWith("message: The settings could not be saved")) << prompter.log[0].toStdString();
 }
 
 } // namespace

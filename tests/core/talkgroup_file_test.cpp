@@ -63,6 +63,7 @@ TEST_F(TalkgroupFile, NewProposesTheFirstFreeNameAndOpensWithTheDefaultTag) {
     EXPECT_EQ(settings.ReadString("Startup File", "Directory", ""), QString::fromStdString(dir.path().string() + "/"));
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(prompter.log.isEmpty()) << prompter.log.join("|").toStdString();
+    EXPECT_EQ(prompter.busyDepth, 0);
 }
 
 TEST_F(TalkgroupFile, OpenRefusesForeignLayoutsAndKeepsTheOpenFile) {
@@ -131,6 +132,9 @@ TEST_F(TalkgroupFile, OldLayoutsAreUpgradedKeepingEveryValue) {
         EXPECT_FALSE(t.getBool("Record"));
         EXPECT_EQ(settings.ReadString("Startup File", "Table Name", ""), c.name);
         EXPECT_TRUE(prompter.log.contains("beep"));
+        EXPECT_EQ(prompter.statusTexts, (QStringList{"Upgrading Database...", "Database Upgraded...", ""}));
+        prompter.statusTexts.clear();
+        EXPECT_EQ(prompter.busyDepth, 0) << "the hourglass is gone when the upgrade is done";
         // The temporary table of the upgrade does not stay behind.
         EXPECT_FALSE(QFile::exists(path("QVFILE1.DBF")));
         EXPECT_FALSE(QFile::exists(path("QVFILE1.CDX")));

@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <ostream>
+#include <string>
+
 namespace qv::scanner {
 namespace {
 
@@ -137,6 +142,10 @@ struct VersionCase {
     const char* reported;
     bool mismatch;
 };
+// "BC780XLT set, BC785D reported" in test names and failures, not the case's bytes.
+void PrintTo(const VersionCase& c, std::ostream* os) {
+    *os << modelTraits(c.configured).configurationName << " set, " << c.reported << " reported";
+}
 
 class VersionCheck : public ScannerLinkTest, public ::testing::WithParamInterface<VersionCase> {
   protected:
@@ -160,7 +169,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(VersionCase{BC780XLT, "BC785D", true}, VersionCase{BC250Family, "BC785D", false},
                       VersionCase{BC250Family, "BC796D", false}, VersionCase{BC245XLT, "BC296D", true},
                       VersionCase{BC250Family, "BC780XLT", true}, VersionCase{BC250Family, "BC250D", false},
-                      VersionCase{BC780XLT, "PRO2052", false}));
+                      VersionCase{BC780XLT, "PRO2052", false}),
+    [](const ::testing::TestParamInfo<VersionCase>& info) {
+        std::string name = std::string(modelTraits(info.param.configured).configurationName) + "_reports_" +
+                           info.param.reported;
+        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        return name;
+    });
 
 TEST(ScannerVersion, MismatchRule) {
     EXPECT_TRUE(scannerDiffersFromSetting("BC895XLT", BC780XLT));

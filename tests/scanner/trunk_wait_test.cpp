@@ -19,7 +19,6 @@ class TrunkWait : public ::testing::Test {
         sim = std::make_unique<sim::InProcessScanner>(model);
         sim->line.onCommand = [this](const QByteArray& command, const QByteArray&) { commands << command; };
         link = std::make_unique<ScannerLink>(sim->transport, prompter, nullptr, &sim->clock);
-        link->onStatusPanel = [this](const QString& text) { panel << text; };
         link->setModel(model);
         link->setSpeed(sim->line.bitsPerSecond());
         link->OpenScannerPort();
@@ -37,7 +36,6 @@ class TrunkWait : public ::testing::Test {
     std::unique_ptr<ScannerLink> link;
     core::ScriptedPrompter prompter;
     QList<QByteArray> commands;
-    QStringList panel;
 };
 
 TEST_F(TrunkWait, EnterManualModeLeavesTrunkTrackingOnEveryModel) {
@@ -85,7 +83,7 @@ TEST_F(TrunkWait, EachModelsUploadSequenceReachesTrunkTracking) {
     for (const auto& c : cases) {
         start(c.model);
         prompter.log.clear();
-        panel.clear();
+        prompter.statusTexts.clear();
         link->EnterManualMode();
         bool reached = false;
         const qint64 ms = timed([&] { reached = c.wait(*link); });
@@ -100,7 +98,7 @@ TEST_F(TrunkWait, EachModelsUploadSequenceReachesTrunkTracking) {
             EXPECT_FALSE(prompter.statusVisible);
         } else {
             EXPECT_TRUE(prompter.log.isEmpty()) << c.model;
-            EXPECT_EQ(panel, QStringList{"MD10"}) << c.model;
+            EXPECT_EQ(prompter.statusTexts, QStringList{"MD10"}) << c.model;
         }
     }
     EXPECT_EQ(sim->scanner.state().currentTrunkBank, 0);

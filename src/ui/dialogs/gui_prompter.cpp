@@ -93,4 +93,18 @@ bool GuiPrompter::cancelRequested() const { return status_->cancelled(); }
 void GuiPrompter::setCancelRequested(bool cancelled) { status_->setCancelled(cancelled); }
 void GuiPrompter::beep() { QApplication::beep(); }
 
+void GuiPrompter::setBusy(bool on) {
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void GuiPrompter::setStatusText(const QString& text) {
+    if (!statusPanel) return;
+    statusPanel(text);
+    // The text is painted before the work that follows it keeps the thread.
+    QApplication::processEvents();
+}
+
 } // namespace qv::ui

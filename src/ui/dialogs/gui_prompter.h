@@ -4,6 +4,7 @@
 #include "core/prompter.h"
 
 #include <QElapsedTimer>
+#include <functional>
 
 class QWidget;
 
@@ -16,6 +17,8 @@ public:
     GuiPrompter(QWidget* owner, TStatusDialog* status) : owner_(owner), status_(status) {}
     void setOwner(QWidget* owner) { owner_ = owner; }
     TStatusDialog* statusDialog() const { return status_; }
+    // Where status-bar texts go: the main window's panel 1, once it exists.
+    std::function<void(const QString&)> statusPanel;
 
     void message(const QString& text, Icon icon, const QString& caption, const QString& detail) override;
     bool question(const QString& text, const QString& caption) override;
@@ -29,6 +32,8 @@ public:
     bool cancelRequested() const override;
     void setCancelRequested(bool cancelled) override;
     void beep() override;
+    void setBusy(bool on) override;
+    void setStatusText(const QString& text) override;
 
 private:
     void flushLines(bool force);

@@ -111,14 +111,6 @@ TMainForm::TMainForm(core::SettingsStore& settings, core::Prompter& prompter, QW
     buildCentral();
 
     db_.onFinished = [this] { onFileFinished(); };
-    db_.onStatusText = [this](const QString& t) {
-        setStatusText(t);
-        QApplication::processEvents();
-    };
-    db_.onBusy = [](bool on) {
-        if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
-        else if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-    };
     db_.onClosed = [this] { syncFromTable(); };
     rules_.attach(db_.table());
     rules_.focusField = [this](const char* field) {

@@ -71,10 +71,10 @@ int runProgram(QApplication& app, SingleInstance& instance) {
     GuiPrompter gui(nullptr, status);
     core::Prompter& prompter = gui;
     // A settings file that cannot be written is reported once, not lost silently.
-    settings.setWriteFailureHandler(
-        [&prompter](const QString& why) { prompter.message(why, core::Prompter::Icon::Warning); });
+    settings.reportWriteFailuresTo(&prompter);
     TMainForm main(settings, prompter);
     gui.setOwner(&main);
+    gui.statusPanel = [&main](const QString& text) { main.StatusPanel[0]->setText(text); };
     status->setParent(&main, status->windowFlags());
 
     // The reference tables live in the folder the program starts in; each opens with its window.
@@ -96,13 +96,6 @@ int runProgram(QApplication& app, SingleInstance& instance) {
     // The scanner link lives as long as the main window; its menu shows what the model offers.
     scanner::QtSerialTransport transport;
     scanner::ScannerLink link(transport, prompter, &settings);
-    link.onBusy = [](bool on) {
-        if (on)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else if (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-    };
-    link.onStatusPanel = [&main](const QString& text) { main.StatusPanel[0]->setText(text); };
     auto applyScannerMenus = [&main, &link] {
         const auto visible = scanner::scannerMenuVisibility(link.model());
         main.action("UploadAlphaTags1")->setVisible(visible.uploadAlphaTags);
@@ -143,7 +136,7 @@ int runProgram(QApplication& app, SingleInstance& instance) {
     main.show();
     const int result = app.exec();
     // Nothing may report through the prompter once the windows are gone.
-    settings.setWriteFailureHandler({});
+    settings.reportWriteFailuresTo(nullptr);
     return result;
 }
 
