@@ -19,7 +19,7 @@ namespace qv::ui {
 
 class RecordPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit RecordPanel(QWidget* parent = nullptr);
 
     void bind(engine::Table* table) { table_ = table; }
@@ -49,13 +49,13 @@ public:
     QCheckBox* CustomLogDBCheckBox;
     QCheckBox* BeepAlertDBCheckBox;
 
-signals:
+  signals:
     // The user began changing the record: the owner puts the table into edit mode.
     void editingStarted();
     void openFileRequested();
     void todayRequested();
 
-private:
+  private:
     void touched(const char* field);
     QString text(const char* field) const;
 
