@@ -1,5 +1,6 @@
 #include "ui/main/record_panel.h"
 
+#include "core/table_text_check.h"
 #include "core/text_codec.h"
 #include "engine/table.h"
 
@@ -60,18 +61,27 @@ RecordPanel::RecordPanel(QWidget* parent) : QWidget(parent) {
     DateDBEdit = lineEdit(this, "DateDBEdit", 10);
     DateDBEdit->setPlaceholderText("mm/dd/yyyy");
     DateDBEdit->setMinimumWidth(DateDBEdit->fontMetrics().horizontalAdvance("00/00/00000") + 12);
-    TodayButton = new QPushButton("Toda&y", this);
+    TodayButton = new QPushButton("To&day", this);
     TodayButton->setObjectName("TodayButton");
     CustomTXTDBEdit = lineEdit(this, "CustomTXTDBEdit", 20);
     CustomNumDBEdit = lineEdit(this, "CustomNumDBEdit", 9);
     CustomLogDBCheckBox = checkBox(this, "CustomLogDBCheckBox", "Custom Check");
     BeepAlertDBCheckBox = checkBox(this, "BeepAlertDBCheckBox", "Beep Alert");
 
-    widgets_ = {{"System", SystemDBComboBox},   {"Talkgroup", TalkgroupDBEdit}, {"CH_Name", CHNameDBEdit},
-                {"User", UserDBComboBox},       {"Class", ClassDBComboBox},     {"Service", ServiceDBEdit},
-                {"Notes", NotesDBMemo},         {"Bank", BankDBEdit},           {"Channel", ChannelDBEdit},
-                {"Lockout", LockoutDBCheckBox}, {"Date", DateDBEdit},           {"CustomTXT", CustomTXTDBEdit},
-                {"CustomNum", CustomNumDBEdit}, {"CustomLog", CustomLogDBCheckBox},
+    widgets_ = {{"System", SystemDBComboBox},
+                {"Talkgroup", TalkgroupDBEdit},
+                {"CH_Name", CHNameDBEdit},
+                {"User", UserDBComboBox},
+                {"Class", ClassDBComboBox},
+                {"Service", ServiceDBEdit},
+                {"Notes", NotesDBMemo},
+                {"Bank", BankDBEdit},
+                {"Channel", ChannelDBEdit},
+                {"Lockout", LockoutDBCheckBox},
+                {"Date", DateDBEdit},
+                {"CustomTXT", CustomTXTDBEdit},
+                {"CustomNum", CustomNumDBEdit},
+                {"CustomLog", CustomLogDBCheckBox},
                 {"BeepAlert", BeepAlertDBCheckBox}};
 
     auto* grid = new QGridLayout(this);
@@ -88,7 +98,7 @@ RecordPanel::RecordPanel(QWidget* parent) : QWidget(parent) {
     int row = 0;
     grid->addWidget(label("S&ystem:", SystemDBComboBox), row, 0);
     grid->addWidget(SystemDBComboBox, row++, 1);
-    grid->addWidget(label("&Talkgroup:", TalkgroupDBEdit), row, 0);
+    grid->addWidget(label("T&alkgroup:", TalkgroupDBEdit), row, 0);
     grid->addWidget(TalkgroupDBEdit, row++, 1);
     grid->addWidget(label("Ch. &Name:", CHNameDBEdit), row, 0);
     grid->addWidget(CHNameDBEdit, row++, 1);
@@ -117,7 +127,8 @@ RecordPanel::RecordPanel(QWidget* parent) : QWidget(parent) {
     grid->addWidget(label("Custom #:", CustomNumDBEdit), row, 2);
     grid->addWidget(CustomNumDBEdit, row++, 3);
     auto* checks = new QVBoxLayout;
-    for (QCheckBox* c : {LockoutDBCheckBox, CustomLogDBCheckBox, BeepAlertDBCheckBox}) checks->addWidget(c);
+    for (QCheckBox* c : {LockoutDBCheckBox, CustomLogDBCheckBox, BeepAlertDBCheckBox})
+        checks->addWidget(c);
     checks->addStretch();
     grid->addLayout(checks, 0, 4, 5, 1, Qt::AlignTop);
     grid->setColumnStretch(1, 3);
@@ -126,10 +137,14 @@ RecordPanel::RecordPanel(QWidget* parent) : QWidget(parent) {
 
     for (auto& [field, w] : widgets_) {
         const char* name = field.c_str();
-        if (auto* e = qobject_cast<QLineEdit*>(w)) connect(e, &QLineEdit::textEdited, this, [this, name] { touched(name); });
-        if (auto* c = qobject_cast<QComboBox*>(w)) connect(c, &QComboBox::editTextChanged, this, [this, name] { touched(name); });
-        if (auto* m = qobject_cast<QPlainTextEdit*>(w)) connect(m, &QPlainTextEdit::textChanged, this, [this, name] { touched(name); });
-        if (auto* b = qobject_cast<QCheckBox*>(w)) connect(b, &QCheckBox::toggled, this, [this, name] { touched(name); });
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            connect(e, &QLineEdit::textEdited, this, [this, name] { touched(name); });
+        if (auto* c = qobject_cast<QComboBox*>(w))
+            connect(c, &QComboBox::editTextChanged, this, [this, name] { touched(name); });
+        if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+            connect(m, &QPlainTextEdit::textChanged, this, [this, name] { touched(name); });
+        if (auto* b = qobject_cast<QCheckBox*>(w))
+            connect(b, &QCheckBox::toggled, this, [this, name] { touched(name); });
     }
     connect(TodayButton, &QPushButton::clicked, this, &RecordPanel::todayRequested);
     // The colour entry for trunker group files arrives with that export; its place is kept.
@@ -159,6 +174,16 @@ void RecordPanel::touched(const char* field) {
     if (first) emit editingStarted();
 }
 
+QString RecordPanel::labelOf(const std::string& field) {
+    static const std::map<std::string, QString> labels = {
+        {"System", "System"}, {"Talkgroup", "Talkgroup"},   {"CH_Name", "Ch. Name"},
+        {"User", "User"},     {"Class", "Class"},           {"Service", "Service"},
+        {"Notes", "Notes"},   {"Bank", "Bank (ScanList)"},  {"Channel", "Channel"},
+        {"Date", "Date"},     {"CustomTXT", "Custom Text"}, {"CustomNum", "Custom #"}};
+    auto it = labels.find(field);
+    return it == labels.end() ? QString::fromStdString(field) : it->second;
+}
+
 QString RecordPanel::text(const char* field) const {
     QWidget* w = widgets_.at(field);
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
@@ -166,6 +191,20 @@ QString RecordPanel::text(const char* field) const {
     if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->toPlainText();
     if (auto* b = qobject_cast<QCheckBox*>(w)) return b->isChecked() ? "T" : "F";
     return {};
+}
+
+void RecordPanel::loadUntouched() {
+    if (!table_ || !table_->isOpen() || !table_->currentData()) return;
+    loading_ = true;
+    for (auto& [field, w] : widgets_) {
+        if (dirty_.count(field)) continue; // what the user typed stays as typed
+        const QString value = core::fromTable(table_->getString(field));
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(value);
+        if (auto* c = qobject_cast<QComboBox*>(w)) c->setEditText(value);
+        if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->setPlainText(value);
+        if (auto* b = qobject_cast<QCheckBox*>(w)) b->setChecked(value == "T");
+    }
+    loading_ = false;
 }
 
 void RecordPanel::load() {
@@ -188,6 +227,12 @@ void RecordPanel::load() {
 
 QString RecordPanel::store() {
     if (!table_ || table_->state() == engine::Table::State::Browse) return {};
+    // Text the table cannot hold is refused before anything is stored, never turned into "?".
+    for (const auto& [field, changed] : dirty_) {
+        if (!changed) continue;
+        const QString problem = core::checkStorableText(labelOf(field), text(field.c_str()));
+        if (!problem.isEmpty()) return problem;
+    }
     QString error;
     for (const auto& [field, changed] : dirty_) {
         if (!changed) continue;
