@@ -15,7 +15,7 @@ namespace qv::ui {
 
 void hookChannelWindows(TMainForm& main, core::SettingsStore& settings, core::Prompter& prompter,
                         scanner::ScannerLink& link, ReferenceWindows* refs, std::function<void()> configure) {
-    main.hookAction("ChannelManager1", [&main, &settings, &prompter, &link, refs, configure] {
+    main.commands().hook(Command::ChannelManager, [&main, &settings, &prompter, &link, refs, configure] {
         TChannelManagerForm window(settings, prompter, link, &main);
         window.usersTable = [refs]() -> const engine::Table* { return refs ? refs->UsersTable() : nullptr; };
         window.classesTable = [refs]() -> const engine::Table* {
@@ -24,7 +24,7 @@ void hookChannelWindows(TMainForm& main, core::SettingsStore& settings, core::Pr
         window.onScannerConfiguration = configure;
         window.exec();
     });
-    main.hookAction("ManageSearchRanges1", [&main, &settings, &prompter, &link] {
+    main.commands().hook(Command::ManageSearchRanges, [&main, &settings, &prompter, &link] {
         TSearchForm window(link, settings, prompter, &main);
         window.onMainStatus = [&main](const QString& text) { main.StatusPanel[0]->setText(text); };
         window.exec();

@@ -37,7 +37,7 @@ void hookTrunkedMenuItems(TMainForm& main, scanner::ScannerLink& link, core::Set
             // Easy Add off, so its defaults do not fill the downloaded records; the grid shows the system.
             form.onScanListsStart = [&main](const QString& system) {
                 main.rules().easyAdd = false;
-                if (QAction* easyAdd = main.action("EasyAdd1")) easyAdd->setChecked(false);
+                if (QAction* easyAdd = main.action(Command::EasyAdd)) easyAdd->setChecked(false);
                 main.SystemFilterComboBox->setCurrentText(system);
                 main.UserFilterComboBox->setCurrentText(reftables::kAllEntry);
                 main.ClassFilterComboBox->setCurrentText(reftables::kAllEntry);
