@@ -51,7 +51,6 @@ class BankFile : public core::TableFile {
 
     // After every New, Open, start-up open, Save As to DBF and pack: the window re-reads the table.
     std::function<void()> onOpenStateChanged;
-    std::function<void(bool)> onBusy; // hourglass cursor on/off
 
     // New with the name the save dialog returned. False when nothing is open afterwards.
     bool newFile(const QString& path);
@@ -72,11 +71,6 @@ class BankFile : public core::TableFile {
     long hiddenRowCount();
     // Takes a file that was made elsewhere (the Beaconlog import) as the open file.
     bool adoptNewFile(const QString& path);
-
-  protected:
-    void busy(bool on) override {
-        if (onBusy) onBusy(on);
-    }
 
   private:
     void finish(const QString& captionPrefix);

@@ -128,12 +128,6 @@ TChannelManagerForm::TChannelManagerForm(core::SettingsStore& settings, core::Pr
     file_.onOpenStateChanged = [this] {
         if (!syncing_) EnableControls();
     };
-    file_.onBusy = [](bool busy) {
-        if (busy)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    };
     chooseOpenFile = [this] {
         return QFileDialog::getOpenFileName(this, "Open", QDir::currentPath(),
                                             "DBF Files (*.DBF);;All Files (*.*)");
