@@ -3,6 +3,7 @@
 #include "core/text_codec.h"
 #include "engine/table.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -132,14 +133,19 @@ RecordPanel::RecordPanel(QWidget* parent) : QWidget(parent) {
         if (auto* b = qobject_cast<QCheckBox*>(w)) connect(b, &QCheckBox::toggled, this, [this, name] { touched(name); });
     }
     connect(TodayButton, &QPushButton::clicked, this, &RecordPanel::todayRequested);
-    // The colour entry for trunker group files arrives with that export; its place is kept.
+    // The colour entry for trunker group files: a colour number into Custom # or Custom Text.
     for (QLineEdit* e : {CustomTXTDBEdit, CustomNumDBEdit}) {
         e->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(e, &QWidget::customContextMenuRequested, this, [this, e](const QPoint& at) {
             QMenu* menu = e->createStandardContextMenu();
             menu->setObjectName("ColorPopupMenu");
             menu->addSeparator();
-            menu->addAction("Enter Color for *GRP.TXT Export")->setEnabled(false);
+            QAction* color = menu->addAction("Enter Color for *GRP.TXT Export");
+            color->setObjectName(e == CustomTXTDBEdit ? "EnterColorforGRPTXTExport2" : "EnterColorforGRPTXTExport1");
+            color->setEnabled(bool(enterGrpColor));
+            connect(color, &QAction::triggered, this, [this, e] {
+                if (enterGrpColor) enterGrpColor(e == CustomTXTDBEdit);
+            });
             menu->exec(e->mapToGlobal(at));
             delete menu;
         });

@@ -3,6 +3,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <functional>
 #include <map>
 
 class QCheckBox;
@@ -48,6 +49,9 @@ public:
     QLineEdit* CustomNumDBEdit;
     QCheckBox* CustomLogDBCheckBox;
     QCheckBox* BeepAlertDBCheckBox;
+    // "Enter Color for *GRP.TXT Export" on Custom # (false) or Custom Text (true); the entry stays
+    // disabled while unset.
+    std::function<void(bool customText)> enterGrpColor;
 
 signals:
     // The user began changing the record: the owner puts the table into edit mode.

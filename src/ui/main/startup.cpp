@@ -10,7 +10,9 @@
 #include "ui/channels/channel_windows.h"
 #include "ui/dialogs/gui_prompter.h"
 #include "ui/dialogs/status_dialog.h"
+#include "ui/exchange/exchange_commands.h"
 #include "ui/main/main_form.h"
+#include "ui/main/record_panel.h"
 #include "ui/main/single_instance.h"
 #include "ui/main/termination_watch.h"
 #include "ui/reftables/classes_form.h"
@@ -27,6 +29,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qv::ui {
@@ -92,6 +95,24 @@ int runProgram(QApplication& app, SingleInstance& instance) {
     main.hookAction("Users1", [refs] { refs->UsersForm()->exec(); });
     main.hookAction("Classes1", [refs] { refs->ClassesForm()->exec(); });
     QObject::connect(refs, &ReferenceWindows::listsChanged, &main, [&main] { main.PopulateFilterCB(); });
+
+    // Save As, Import, HTML settings, the colour entry and the frequencies window's import; the
+    // report settings are read here, with the main window.
+    auto* exchange = new ExchangeCommands(main,
+                                          {[refs] { return refs->SystemsTable(); },
+                                           [refs] { return refs->FrequenciesTable(); },
+                                           [refs] { return refs->ClassesTable(); }},
+                                          settings, prompter);
+    exchange->hookMenus();
+    main.Panel1->enterGrpColor = [exchange](bool customText) {
+        if (customText) exchange->EnterColorforGRPTXTExport2Click();
+        else exchange->EnterColorforGRPTXTExport1Click();
+    };
+    TFrequenciesForm* frequencies = refs->FrequenciesForm();
+    frequencies->ImportButton->setEnabled(true);
+    QObject::connect(frequencies->ImportButton, &QPushButton::clicked, frequencies, [exchange, frequencies] {
+        exchange->FrequencyImportClick(frequencies, [frequencies] { frequencies->sync(); });
+    });
 
     // The scanner link lives as long as the main window; its menu shows what the model offers.
     scanner::QtSerialTransport transport;

@@ -1,0 +1,49 @@
+// The talkgroup "Import" window: which position of a delimited line feeds each field, or which
+// fixed value it takes. Created once; its entries stay for the next import of the program's run.
+#pragma once
+
+#include "exchange/talkgroup_import.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace qv::ui {
+
+class FieldDrop;
+
+class TImportForm : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TImportForm(QWidget* parent = nullptr);
+
+    // Fills the three fixed-value lists (entries without "***ALL***").
+    void FormShow(const QStringList& systems, const QStringList& users, const QStringList& classes);
+    // The first line's fields.
+    void showFields(const exchange::ImportPreview& preview);
+    void BitBtn4Click(); // "&Clear All"
+    exchange::TalkgroupImportOptions options() const;
+    void applyOptions(const exchange::TalkgroupImportOptions& options);
+
+    QLineEdit* Edit[exchange::ImportFieldCount]; // Edit1 .. Edit14
+    QListWidget* AvailableFieldsListBox;
+    QComboBox* ImportSystemComboBox;
+    QComboBox* ImportUserComboBox;
+    QComboBox* ImportClassComboBox;
+    QCheckBox* ImportCustomCheckBox;
+    QCheckBox* convertFromHexCheckBox;
+    QCheckBox* SkipHeaderCheckBox;
+    QPushButton* CloseButton;
+    QPushButton* CancelButton;
+    QPushButton* BitBtn4;
+    QPushButton* HelpButton;
+
+  private:
+    FieldDrop* drop_;
+};
+
+} // namespace qv::ui
