@@ -187,6 +187,28 @@ TEST_F(ExchangeWindows, ImportWindowTakesDroppedPositionsAndAddsTheLines) {
     EXPECT_FALSE(importForm.ImportCustomCheckBox->isChecked());
 }
 
+TEST_F(ExchangeWindows, TheColourEntryStoresTheChosenNumberInTheRecord) {
+    start();
+    auto& t = form->Table1();
+    t.First();
+    const long recno = t.RecNo();
+    nextDialog = [](QDialog& d) {
+        static_cast<ui::TColorForm&>(d).ColorListBox->item(31)->setSelected(true); // Flash BRIGHTWHITE
+        return int(QDialog::Accepted);
+    };
+    commands->EnterColorforGRPTXTExport1Click();
+    nextDialog = [](QDialog& d) {
+        static_cast<ui::TColorForm&>(d).ColorListBox->item(0)->setSelected(true); // BLACK
+        return int(QDialog::Accepted);
+    };
+    commands->EnterColorforGRPTXTExport2Click();
+    commands->EnterColorforGRPTXTExport2Click(); // cancelled: nothing changes
+    t.GoTo(recno);
+    EXPECT_EQ(t.getInteger("CustomNum"), 31);
+    EXPECT_EQ(t.getString("CustomTXT"), "0");
+    EXPECT_EQ(t.state(), engine::Table::State::Browse);
+}
+
 TEST(FrequencyImportForm, OkChecksTheLimitsAndTheTrunkerSystem) {
     core::ScriptedPrompter prompter;
     exchange::FrequencyImportPreview text;

@@ -103,7 +103,7 @@ TReportConfigurationForm::TReportConfigurationForm(exchange::ReportSettings& set
     Panel5->setFrameShape(QFrame::Panel);
     Panel5->setFrameShadow(QFrame::Raised);
     Panel5->setAutoFillBackground(true);
-    Panel5->setMinimumSize(300, 70);
+    Panel5->setMinimumSize(300, 100);
     Panel5->setCursor(Qt::PointingHandCursor);
     auto* panelLayout = new QVBoxLayout(Panel5);
     Label6 = new QLabel("Background Color", Panel5);
