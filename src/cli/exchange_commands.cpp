@@ -118,7 +118,11 @@ int exportCommand(Args args) {
         report.load(settings);
         result = exchange::ExportHtmlReport({t, systems.get(), frequencies.get()}, report, out, prompter);
     }
-    if (!result.written()) throw UsageError{prompter.failure("the export did not complete")};
+    if (!result.written()) {
+        // The file could not be written: an earlier OUT is left as it was.
+        std::fprintf(stderr, "%s\n", prompter.failure("the export did not complete").c_str());
+        return 1;
+    }
     std::printf("%ld\n", result.records);
     return 0;
 }
@@ -198,12 +202,30 @@ int freqImport(Args args) {
 const CommandRegistration registrations[] = {
     {"export", exportCommand,
      "export html|grp|csv --db FILE --refdir DIR OUT [--filter EXPR] [--order TAG]   (prints the records "
-     "written)"},
+     "written)",
+     "Writes the talkgroups of FILE under --filter, in the order of the index tag --order (file order\n"
+     "without it), to OUT: the HTML report (html), a trunker group file (grp) or a comma-delimited file\n"
+     "(csv). The systems, frequencies and classes tables are read from DIR; the report settings and the\n"
+     "group-file colour and priority sources from the settings store. OUT is written through a temporary\n"
+     "file and replaced only when the export completed. Prints the number of records written.\n"
+     "Exit status: 0 written; 1 OUT could not be written (an earlier OUT stays as it was); 2 bad input."},
     {"tg-import", tgImport,
      "tg-import FILE TEXTFILE --map Field=pos,... [--system S] [--user U] [--class C] [--hex] "
-     "[--skip-header]"},
+     "[--skip-header]",
+     "Adds one talkgroup to FILE per line of TEXTFILE (tab- or comma-delimited), through the record\n"
+     "rules. --map names the field positions (System, Talkgroup, CH_Name, User, Class, Service, Notes,\n"
+     "Bank, Channel, Lockout, Date, CustomTXT, CustomNum, CustomLog = 1..99); System, User and Class\n"
+     "without a position take --system, --user and --class. --hex reads the talkgroup as hexadecimal.\n"
+     "A file named like XXXXGRP.TXT starts from Talkgroup=1 (hexadecimal) and CH_Name=4. Prints the\n"
+     "number of records added. A value that cannot be converted stops the import at its line (exit 2);\n"
+     "the records added before it stay."},
     {"freq-import", freqImport,
-     "freq-import --refdir DIR SOURCE --system S [--map Field=pos,...] [--avoid-duplicates]"},
+     "freq-import --refdir DIR SOURCE --system S [--map Field=pos,...] [--avoid-duplicates]",
+     "Adds frequencies to the frequencies table of DIR from SOURCE: a DBF table (fields matched by\n"
+     "name, --map overrides), delimited text (--map System, Frequency, Channel, CallSign, Notes,\n"
+     "Location = 1..99) or a trunker frequency list (taken whole). From tables and text, only\n"
+     "850.0000 to 999.9999 MHz is kept, never a mutual-aid frequency, and with --avoid-duplicates not\n"
+     "a frequency equal to the one before. Prints the number of records added. Exit status 2: bad input."},
 };
 
 } // namespace

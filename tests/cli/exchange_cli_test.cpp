@@ -74,7 +74,7 @@ TEST_F(ExchangeCli, ExportRefusesBadInputWithExitTwo) {
     EXPECT_EQ(r.code, 2);
     EXPECT_FALSE(std::filesystem::exists(dir.file("x")));
     r = cli({"export", "csv", "--db", db, "--refdir", ref, dir.file("no/such/x.csv")});
-    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.code, 1); // the job could not be done
     EXPECT_NE(r.err.find("Cannot create"), std::string::npos) << r.err;
 }
 
