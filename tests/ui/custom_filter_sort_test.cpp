@@ -58,7 +58,7 @@ TEST_F(CustomFilterWindow, DropsBuildTheTextAndOkAppliesIt) {
         f.OKButton->click();
         return f.result();
     };
-    form->action("EditCustomFilter1")->trigger();
+    form->action(ui::Command::EditCustomFilter)->trigger();
     EXPECT_EQ(dialogsShown, QStringList{"TCustomFilterForm"});
     EXPECT_EQ(panel(1), "Upper(System)=\"METRO\".AND.Channel>5");
     EXPECT_EQ(talkgroups(), (V{"100", "200"}));
@@ -75,7 +75,7 @@ TEST_F(CustomFilterWindow, DropsBuildTheTextAndOkAppliesIt) {
         f.OKButton->click();
         return f.result();
     };
-    form->action("EditCustomFilter1")->trigger();
+    form->action(ui::Command::EditCustomFilter)->trigger();
     EXPECT_EQ(prompter.log, QStringList{"message: Invalid Query Expression"});
     EXPECT_EQ(panel(1), "Upper(System)=\"METRO\".AND.Channel>5");
     EXPECT_EQ(panel(3), "2 (4)");
@@ -90,7 +90,7 @@ TEST_F(CustomFilterWindow, DropsBuildTheTextAndOkAppliesIt) {
         f.OKButton->click();
         return f.result();
     };
-    form->action("EditCustomFilter1")->trigger();
+    form->action(ui::Command::EditCustomFilter)->trigger();
     EXPECT_EQ(panel(3), "4 (4)");
 }
 
@@ -109,7 +109,7 @@ TEST_F(CustomFilterWindow, AClickStillOpensAListThatDragsOnAPress) {
 
 TEST_F(CustomFilterWindow, SavedDefaultSurvivesCancelAndARestart) {
     start();
-    form->action("UseCustomFilter1")->trigger();
+    form->action(ui::Command::UseCustomFilter)->trigger();
     EXPECT_EQ(panel(3), "4 (4)") << "no saved default shows every record";
     nextDialog = [](QDialog& d) {
         auto& f = static_cast<ui::TCustomFilterForm&>(d);
@@ -119,13 +119,13 @@ TEST_F(CustomFilterWindow, SavedDefaultSurvivesCancelAndARestart) {
         f.CancelButton->click();
         return f.result();
     };
-    form->action("EditCustomFilter1")->trigger();
+    form->action(ui::Command::EditCustomFilter)->trigger();
     EXPECT_EQ(panel(3), "4 (4)") << "Cancel applies nothing";
     form->close();
     form.reset();
 
     start();
-    form->action("UseCustomFilter1")->trigger();
+    form->action(ui::Command::UseCustomFilter)->trigger();
     EXPECT_EQ(panel(1), "Upper(User)=\"CITY\"");
     EXPECT_EQ(talkgroups(), (V{"100", "4123"}));
     form->ClearFilters1Click();

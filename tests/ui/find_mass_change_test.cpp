@@ -74,13 +74,13 @@ TEST_F(FindAndChange, FindThenFindNextMoveTheGridAndTheStatus) {
         f.OKButton->click();
         return f.result();
     };
-    form->action("Find1")->trigger();
+    form->action(ui::Command::Find)->trigger();
     EXPECT_EQ(panel(1), "Found");
     EXPECT_EQ(form->Table1().getString("Talkgroup"), "4123");
     auto* model = qobject_cast<ui::TableModel*>(form->DBGrid2->model());
     EXPECT_EQ(model->recnoAt(form->DBGrid2->currentIndex().row()), form->Table1().RecNo());
-    EXPECT_TRUE(form->action("FindNext1")->isEnabled());
-    form->action("FindNext1")->trigger();
+    EXPECT_TRUE(form->action(ui::Command::FindNext)->isEnabled());
+    form->action(ui::Command::FindNext)->trigger();
     EXPECT_EQ(panel(1), "No More Matches Found");
     EXPECT_EQ(prompter.log, QStringList{"beep"});
     EXPECT_EQ(form->Table1().getString("Talkgroup"), "4123");
@@ -91,9 +91,9 @@ TEST_F(FindAndChange, FindThenFindNextMoveTheGridAndTheStatus) {
         f.OKButton->click();
         return f.result();
     };
-    form->action("Find1")->trigger();
+    form->action(ui::Command::Find)->trigger();
     EXPECT_EQ(panel(1), "No Match Found");
-    EXPECT_FALSE(form->action("FindNext1")->isEnabled());
+    EXPECT_FALSE(form->action(ui::Command::FindNext)->isEnabled());
 }
 
 TEST(MassChangeWindow, RowsBecomeOptionsAndClearResetsThem) {
@@ -151,7 +151,7 @@ TEST_F(FindAndChange, MassChangeOfAllVisibleKeepsTheOrderAndCounts) {
         return f.result();
     };
     prompter.answers = {true};
-    form->action("MassChangeAll1")->trigger();
+    form->action(ui::Command::MassChangeAll)->trigger();
     EXPECT_EQ(prompter.log.first(), "question: Are you sure you want to change all of these records?");
     EXPECT_EQ(prompter.log.last(), "hide");
     EXPECT_TRUE(form->UseCustomIndex->isChecked()) << "the custom order again";
@@ -164,8 +164,8 @@ TEST_F(FindAndChange, MassChangeOfAllVisibleKeepsTheOrderAndCounts) {
 
 TEST_F(FindAndChange, SelectedRowsChangeDeleteAndSelectNone) {
     start();
-    form->action("SelectNone1")->trigger();
-    form->action("DeleteSelected1")->trigger();
+    form->action(ui::Command::SelectNone)->trigger();
+    form->action(ui::Command::DeleteSelected)->trigger();
     EXPECT_EQ(prompter.log, QStringList{"message: Please select 1 or more rows first."});
     EXPECT_TRUE(dialogsShown.isEmpty());
 
@@ -180,7 +180,7 @@ TEST_F(FindAndChange, SelectedRowsChangeDeleteAndSelectNone) {
     };
     prompter.answers = {true};
     prompter.log.clear();
-    form->action("MassChangeSelected1")->trigger();
+    form->action(ui::Command::MassChangeSelected)->trigger();
     EXPECT_EQ(prompter.log.mid(0, 2),
               (QStringList{"question: Are you sure you want to Change All of these Selected records?",
                            "status: Changing..."}));
@@ -188,7 +188,7 @@ TEST_F(FindAndChange, SelectedRowsChangeDeleteAndSelectNone) {
 
     selectRows({0, 2});
     prompter.answers = {true};
-    form->action("DeleteSelected1")->trigger();
+    form->action(ui::Command::DeleteSelected)->trigger();
     EXPECT_EQ(panel(3), "2 (4)");
     EXPECT_EQ(talkgroups(), (V{"100", "012C"}));
 }

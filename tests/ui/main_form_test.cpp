@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace qv;
 using engine::Table;
 
@@ -100,9 +102,9 @@ TEST_F(MainWindow, FreshMachineDefaults) {
     EXPECT_TRUE(find<QToolButton>("RecordViewButton")->isChecked());
     EXPECT_TRUE(form->Panel1->isVisible());
     EXPECT_FALSE(form->Table1().isOpen());
-    EXPECT_FALSE(form->action("Pack1")->isEnabled());
+    EXPECT_FALSE(form->action(ui::Command::Pack)->isEnabled());
     EXPECT_FALSE(find<QComboBox>("SystemFilterComboBox")->isEnabled());
-    EXPECT_EQ(form->action("DownloadTrunkedData1")->text(),
+    EXPECT_EQ(form->action(ui::Command::DownloadTrunkedData)->text(),
               "&Download Trunked Data from Scanner...(Use FILE|NEW or FILE|OPEN first)");
     EXPECT_EQ(settings->ReadString("Custom Index", "Default", "Upper(System) + Upper(Bank) + Upper(Str(Channel))"),
               "Upper(System) + Upper(Bank) + Upper(Str(Channel))");
@@ -142,13 +144,13 @@ TEST_F(MainWindow, DeletedRecordsCountShowAndPack) {
     form->DBNavigator1->button(ui::DBNavigator::Delete)->click();
     EXPECT_TRUE(prompter.log.contains("question: Delete record?"));
     EXPECT_EQ(panel(3), "2 (3)");
-    form->action("ShowDeletedRecords1")->trigger();
+    form->action(ui::Command::ShowDeletedRecords)->trigger();
     EXPECT_EQ(panel(3), "3 (3)");
     form->Table1().GoTo(doomed);
     form->syncFromTable();
     EXPECT_EQ(panel(4), "Deleted");
-    form->action("ShowDeletedRecords1")->trigger();
-    form->action("Pack1")->trigger();
+    form->action(ui::Command::ShowDeletedRecords)->trigger();
+    form->action(ui::Command::Pack)->trigger();
     EXPECT_EQ(panel(3), "2 (2)");
     EXPECT_FALSE(form->Table1().exclusive()) << "shared again after the pack";
 }
@@ -161,11 +163,11 @@ TEST_F(MainWindow, OpenRefusesForeignFilesAndUpgradesOldOnes) {
     ASSERT_EQ(core::createTable(dir.file("OLD.DBF"), old), 0);
     ASSERT_EQ(core::createTable(dir.file("FOREIGN.DBF"), {{"Name", 'C', 5, 0}}), 0);
     form->chooseOpenFile = [this] { return QString::fromStdString(dir.file("FOREIGN.DBF")); };
-    form->action("Open1")->trigger();
+    form->action(ui::Command::Open)->trigger();
     EXPECT_TRUE(prompter.log.contains("message: Not a Quorvane File."));
     EXPECT_EQ(form->windowTitle(), "Quorvane for Windows - QVFILE1.DBF");
     form->chooseOpenFile = [this] { return QString::fromStdString(dir.file("OLD.DBF")); };
-    form->action("Open1")->trigger();
+    form->action(ui::Command::Open)->trigger();
     EXPECT_EQ(form->Table1().fields().size(), 17u);
     EXPECT_EQ(form->windowTitle(), "Quorvane for Windows - OLD.DBF");
     EXPECT_EQ(settings->ReadString("Startup File", "Table Name", ""), "OLD.DBF");
@@ -259,4 +261,28 @@ TEST_F(MainWindow, Windows1252TextShowsAndIsStoredBackByteForByte) {
     QTest::keyClicks(name, "!");
     form->DBNavigator1->button(ui::DBNavigator::Post)->click();
     EXPECT_EQ(form->Table1().getString("CH_Name"), "Zo\xEB!");
+}
+
+TEST_F(MainWindow, EveryMenuCommandHasOneRowAndStaysOffUntilHooked) {
+    std::set<ui::Command> ids;
+    std::set<std::string> names;
+    for (const ui::CommandRow& row : ui::kMainCommands) {
+        EXPECT_TRUE(ids.insert(row.id).second) << row.objectName;
+        EXPECT_TRUE(names.insert(row.objectName).second) << row.objectName;
+    }
+    EXPECT_EQ(ids.size(), size_t(ui::Command::About) + 1) << "a command without a row";
+
+    start();
+    EXPECT_TRUE(form->action(ui::Command::Options)->isEnabled());
+    EXPECT_FALSE(form->action(ui::Command::Find)->isEnabled()) << "needs a file";
+    EXPECT_FALSE(form->action(ui::Command::SaveAs)->isEnabled()) << "nothing hooked it";
+    int runs = 0;
+    form->commands().hook(ui::Command::SaveAs, [&runs] { ++runs; });
+    form->chooseOpenFile = [this] { return makeDatabase(); };
+    form->action(ui::Command::Open)->trigger();
+    ASSERT_TRUE(form->Table1().isOpen());
+    EXPECT_TRUE(form->action(ui::Command::Find)->isEnabled());
+    ASSERT_TRUE(form->action(ui::Command::SaveAs)->isEnabled());
+    form->action(ui::Command::SaveAs)->trigger();
+    EXPECT_EQ(runs, 1);
 }

@@ -18,6 +18,7 @@
 #include "ui/tools/number_converter_form.h"
 #include "ui/tools/size_coder_form.h"
 #include "ui/widgets/db_navigator.h"
+#include "ui/widgets/filter_row.h"
 #include "ui/widgets/help.h"
 #include "ui/widgets/table_model.h"
 
@@ -39,8 +40,8 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
-#include <QTimer>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -52,23 +53,16 @@ using engine::Table;
 
 namespace {
 
-const char* const kAll = "***ALL***";
 // Designed column order: what a user scans first, then where it sits in a scanner.
 const int kDesignedFields[] = {0, 1, 2, 7, 8, 3, 4, 5, 6, 9, 10, 11, 12, 13, 15, 14};
 
-// Quotes a filter-row text so that whatever the user types stays a text literal.
-QString literal(const QString& text) {
-    if (!text.contains('"')) return '"' + text + '"';
-    if (!text.contains('\'')) return '\'' + text + '\'';
-    return '[' + QString(text).remove(']') + ']';
-}
-
 // Pick lists of the grid: the User and Class names, and True/False for logicals.
 class PickListDelegate : public QStyledItemDelegate {
-public:
+  public:
     PickListDelegate(std::function<QStringList(int column)> items, QObject* parent)
         : QStyledItemDelegate(parent), items_(std::move(items)) {}
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
         const QStringList list = items_(index.column());
         if (list.isEmpty()) return QStyledItemDelegate::createEditor(parent, option, index);
         auto* combo = new QComboBox(parent);
@@ -77,21 +71,25 @@ public:
         return combo;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        if (auto* combo = qobject_cast<QComboBox*>(editor)) combo->setEditText(index.data(Qt::EditRole).toString());
-        else QStyledItemDelegate::setEditorData(editor, index);
+        if (auto* combo = qobject_cast<QComboBox*>(editor))
+            combo->setEditText(index.data(Qt::EditRole).toString());
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-        if (auto* combo = qobject_cast<QComboBox*>(editor)) model->setData(index, combo->currentText(), Qt::EditRole);
-        else QStyledItemDelegate::setModelData(editor, model, index);
+        if (auto* combo = qobject_cast<QComboBox*>(editor))
+            model->setData(index, combo->currentText(), Qt::EditRole);
+        else
+            QStyledItemDelegate::setModelData(editor, model, index);
     }
 
-private:
+  private:
     std::function<QStringList(int)> items_;
 };
 
 // Hints (tool tips) are switched for the whole program at once.
 class HintFilter : public QObject {
-public:
+  public:
     bool eventFilter(QObject*, QEvent* e) override {
         return e->type() == QEvent::ToolTip && !core::programOptions().showHints;
     }
@@ -106,7 +104,7 @@ TMainForm::TMainForm(core::SettingsStore& settings, core::Prompter& prompter, QW
     static HintFilter hints;
     qApp->installEventFilter(&hints);
 
-    buildMenus();
+    commands_.build(menuBar());
     buildToolbar();
     buildCentral();
 
@@ -116,8 +114,10 @@ TMainForm::TMainForm(core::SettingsStore& settings, core::Prompter& prompter, QW
         QApplication::processEvents();
     };
     db_.onBusy = [](bool on) {
-        if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
-        else if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else if (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
     };
     db_.onClosed = [this] { syncFromTable(); };
     rules_.attach(db_.table());
@@ -131,8 +131,8 @@ TMainForm::TMainForm(core::SettingsStore& settings, core::Prompter& prompter, QW
         dialog.setObjectName("SaveDialog1");
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setNameFilters({"DBF (*.DBF)", "HTML (*.HTM)", "trunker.exe Text (*GRP.TXT) ", "Comma Delimited (*.CSV)",
-                               "All (*.*)"});
+        dialog.setNameFilters({"DBF (*.DBF)", "HTML (*.HTM)", "trunker.exe Text (*GRP.TXT) ",
+                               "Comma Delimited (*.CSV)", "All (*.*)"});
         dialog.setDefaultSuffix("DBF");
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
@@ -150,23 +150,13 @@ TMainForm::TMainForm(core::SettingsStore& settings, core::Prompter& prompter, QW
         dialog.setObjectName("OpenDialog1");
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setNameFilters({"DBF Files (*.DBF)", "All Files (*.*)", "Text Files (*.TXT)", "CSV Files (*.CSV)",
-                               "TRUNKER.EXE (*GRP.TXT)"});
+        dialog.setNameFilters({"DBF Files (*.DBF)", "All Files (*.*)", "Text Files (*.TXT)",
+                               "CSV Files (*.CSV)", "TRUNKER.EXE (*GRP.TXT)"});
         dialog.setDefaultSuffix("DBF");
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
 
-    hookAction("Find1", [this] { Find1Click(); }, true);
-    hookAction("FindNext1", [this] { FindNext1Click(); }, true);
-    hookAction("MassChangeAll1", [this] { MassChange1Click(); }, true);
-    hookAction("MassChangeSelected1", [this] { MassChangeSelectedRowsClick(); }, true);
-    hookAction("DeleteAll1", [this] { DeleteAllVisiblewithCurrentFilter1Click(); }, true);
-    hookAction("DeleteSelected1", [this] { DeleteAllSelectedRows1Click(); }, true);
-    hookAction("SelectNone1", [this] { SelectNone1Click(); }, true);
-    hookAction("EditCustomFilter1", [this] { EditCustomFilter1Click(); }, true);
-    hookAction("UseCustomFilter1", [this] { UseCustomFilter1Click(); }, true);
-    hookAction("SizeCodeHelper1", [this] { SizeCodeHelper1Click(); });
-    hookAction("Conversions1", [this] { Conversions1Click(); });
+    hookOwnCommands();
     connect(UseNormalIndex, &QToolButton::clicked, this, [this] { UseNormalIndexClick(); });
     connect(UseCustomIndex, &QToolButton::clicked, this, [this] { UseCustomIndexClick(); });
     connect(EditCustomIndex, &QToolButton::clicked, this, [this] { EditCustomIndexClick(); });
@@ -185,104 +175,48 @@ TMainForm::TMainForm(core::SettingsStore& settings, core::Prompter& prompter, QW
 
 TMainForm::~TMainForm() = default;
 
-void TMainForm::hookAction(const QString& name, std::function<void()> run, bool needsFile) {
-    QAction* a = action(name);
-    if (!a) return;
-    connect(a, &QAction::triggered, this, std::move(run));
-    hooked_.insert(name);
-    a->setEnabled(!needsFile || db_.isOpen());
-}
-
-QAction* TMainForm::action(const QString& name) const {
-    auto it = actions_.find(name);
-    return it == actions_.end() ? nullptr : it->second;
-}
-
 // ------------------------------------------------------------------ building the window
 
-void TMainForm::buildMenus() {
-    auto add = [this](QMenu* menu, const char* name, const QString& text, QKeySequence key = {},
-                      std::function<void()> run = {}) {
-        QAction* a = menu->addAction(text);
-        a->setObjectName(name);
-        if (!key.isEmpty()) a->setShortcut(key);
-        if (run) {
-            connect(a, &QAction::triggered, this, run);
-            hooked_.insert(name);
-        } else {
-            a->setEnabled(false); // its window arrives with later work
-        }
-        actions_[name] = a;
-        return a;
+void TMainForm::hookOwnCommands() {
+    using C = Command;
+    const std::pair<Command, void (TMainForm::*)()> own[] = {
+        {C::New, &TMainForm::New1Click},
+        {C::Open, &TMainForm::Open1Click},
+        {C::Pack, &TMainForm::Pack1Click},
+        {C::Find, &TMainForm::Find1Click},
+        {C::CopyRecord, &TMainForm::Copy1Click},
+        {C::InsertNewRecord, &TMainForm::InsertNewRecord1Click},
+        {C::MassChangeAll, &TMainForm::MassChange1Click},
+        {C::MassChangeSelected, &TMainForm::MassChangeSelectedRowsClick},
+        {C::DeleteAll, &TMainForm::DeleteAllVisiblewithCurrentFilter1Click},
+        {C::DeleteSelected, &TMainForm::DeleteAllSelectedRows1Click},
+        {C::SelectNone, &TMainForm::SelectNone1Click},
+        {C::UndeleteRecord, &TMainForm::UndeleteRecord1Click},
+        {C::ClearFilters, &TMainForm::ClearFilters1Click},
+        {C::EditCustomFilter, &TMainForm::EditCustomFilter1Click},
+        {C::UseCustomFilter, &TMainForm::UseCustomFilter1Click},
+        {C::ShowDeletedRecords, &TMainForm::ShowDeletedRecords1Click},
+        {C::SizeCodeHelper, &TMainForm::SizeCodeHelper1Click},
+        {C::Conversions, &TMainForm::Conversions1Click},
+        {C::Options, &TMainForm::OptionsClick},
     };
-    QMenu* file = menuBar()->addMenu("&File");
-    add(file, "New1", "&New...", {}, [this] { New1Click(); });
-    add(file, "Open1", "&Open...", QKeySequence("Ctrl+O"), [this] { Open1Click(); });
-    add(file, "SaveAs1", "Save &As...");
-    add(file, "Print1", "&Print...");
-    add(file, "Import1", "&Import...");
-    add(file, "Pack1", "Pac&k", {}, [this] { Pack1Click(); });
-    file->addSeparator();
-    add(file, "Exit1", "E&xit", {}, [this] { close(); });
-
-    QMenu* edit = menuBar()->addMenu("&Edit");
-    add(edit, "Find1", "&Find...", QKeySequence("Ctrl+F"));
-    add(edit, "FindNext1", "Find &Next", QKeySequence("F3"));
-    edit->addSeparator();
-    add(edit, "Copy1", "&Copy", QKeySequence("Ctrl+C"), [this] { Copy1Click(); });
-    add(edit, "Paste1", "&Paste", QKeySequence("Ctrl+V"), [this] { Paste1Click(); })->setEnabled(false);
-    add(edit, "InsertNewRecord1", "&Insert New Record", QKeySequence("Alt+Ins"), [this] { InsertNewRecord1Click(); });
-    QAction* easy = add(edit, "EasyAdd1", "&Easy Add", {}, [this] { rules_.easyAdd = action("EasyAdd1")->isChecked(); });
-    easy->setCheckable(true);
-    easy->setChecked(true);
-    QAction* next = add(edit, "CalculateNextTalkgroup1", "&Calulate Next Talkgroup", {},
-                        [this] { rules_.calculateNextTalkgroup = action("CalculateNextTalkgroup1")->isChecked(); });
-    next->setCheckable(true);
-    edit->addSeparator();
-    add(edit, "MassChangeAll1", "&Mass Change - All Records Visible with Current Filter");
-    add(edit, "MassChangeSelected1", "Mass Change - Only Selected Records (Rows)...");
-    add(edit, "DeleteAll1", "Delete - All Records Visible with Current Filter");
-    add(edit, "DeleteSelected1", "Delete - All Selected Records(Rows)");
-    add(edit, "SelectNone1", "Select None");
-
-    QMenu* filter = menuBar()->addMenu("Filte&r");
-    filter->setObjectName("Filter1");
-    add(filter, "ClearFilters1", "&Clear Filters", {}, [this] { ClearFilters1Click(); });
-    add(filter, "EditCustomFilter1", "&Edit Custom Filter...");
-    add(filter, "UseCustomFilter1", "&Use Custom Filter");
-    filter->addSeparator();
-    add(filter, "ShowDeletedRecords1", "&Show Deleted Records", {}, [this] { ShowDeletedRecords1Click(); })
-        ->setCheckable(true);
-
-    QMenu* manage = menuBar()->addMenu("&Manage");
-    add(manage, "Systems1", "&Systems...");
-    add(manage, "Frequencies1", "&Frequencies...");
-    add(manage, "Users1", "&Users...");
-    add(manage, "Classes1", "&Classes...");
-
-    QMenu* tools = menuBar()->addMenu("&Tools");
-    add(tools, "HTMLSettings1", "HTML &Settings...");
-    add(tools, "SizeCodeHelper1", "&Size Code Helper...");
-    add(tools, "Conversions1", "AFS/Decimal/Hex Conversions");
-    tools->addSeparator();
-    add(tools, "Options1", "&Options...", {}, [this] { OptionsClick(); });
-
-    QMenu* scanner = menuBar()->addMenu("&Scanner");
-    add(scanner, "Configuration1", "&Configuration...");
-    add(scanner, "UploadTrunkedData1", "&Upload Trunked Data to Scanner...");
-    add(scanner, "UploadAlphaTags1", "Upload &Alpha Tags to Scanner...");
-    add(scanner, "DownloadTrunkedData1", "&Download Trunked Data from Scanner...");
-    scanner->addSeparator();
-    add(scanner, "ChannelManager1", "Channel &Manager for Conventional Scanner Channels");
-    add(scanner, "ManageSearchRanges1", "Manage &Search Ranges");
-    scanner->addSeparator();
-    add(scanner, "ShowScannerVersion1", "Show Scanner Version...");
-
-    QMenu* help = menuBar()->addMenu("&Help");
-    add(help, "Contents1", "&Contents", QKeySequence("F1"), [] { showHelpTopic(911); });
-    add(help, "About1", "&About...", {}, [this] {
-        QMessageBox::about(this, "About", QString("<b>%1</b><br>Version %2<br>Database Engine: %3")
-                                              .arg(core::kProgramTitle, core::versionText(), core::engineVersionText()));
+    for (auto [id, handler] : own)
+        commands_.hook(id, [this, handler = handler] { (this->*handler)(); });
+    // Find Next goes on from a search that found something.
+    commands_.hook(
+        C::FindNext, [this] { FindNext1Click(); }, [this] { return lastFindFound_; });
+    commands_.hook(
+        C::PasteRecord, [this] { Paste1Click(); }, [this] { return rules_.canPaste(); });
+    commands_.hook(C::Exit, [this] { close(); });
+    commands_.hook(C::EasyAdd, [this] { rules_.easyAdd = action(C::EasyAdd)->isChecked(); });
+    commands_.hook(C::CalculateNextTalkgroup, [this] {
+        rules_.calculateNextTalkgroup = action(C::CalculateNextTalkgroup)->isChecked();
+    });
+    commands_.hook(C::Contents, [] { showHelpTopic(911); });
+    commands_.hook(C::About, [this] {
+        QMessageBox::about(this, "About",
+                           QString("<b>%1</b><br>Version %2<br>Database Engine: %3")
+                               .arg(core::kProgramTitle, core::versionText(), core::engineVersionText()));
     });
 }
 
@@ -307,7 +241,8 @@ void TMainForm::buildToolbar() {
         return b;
     };
     TableViewButton = tool("TableViewButton", "Table", "Table view: the grid only", true);
-    RecordViewButton = tool("RecordViewButton", "Record", "Record view: the record's fields above the grid", true);
+    RecordViewButton =
+        tool("RecordViewButton", "Record", "Record view: the record's fields above the grid", true);
     RecordViewButton->setChecked(true);
     connect(TableViewButton, &QToolButton::clicked, this, [this] { TableViewButtonClick(); });
     connect(RecordViewButton, &QToolButton::clicked, this, [this] { RecordViewButtonClick(); });
@@ -330,52 +265,23 @@ void TMainForm::buildToolbar() {
         sortLayout->addWidget(b);
     }
     bar->addWidget(sortGroup);
-    EditCustomIndex = tool("EditCustomIndex", "Edit Custom Sort...", "Choose the fields of the custom sort", false);
+    EditCustomIndex =
+        tool("EditCustomIndex", "Edit Custom Sort...", "Choose the fields of the custom sort", false);
     // The filter row gets a line of its own so the window stays usable at its designed width.
     addToolBarBreak();
     bar = addToolBar("Filters");
     bar->setObjectName("FilterBar");
     bar->setMovable(false);
-    auto* filterRow = new QWidget(bar);
-    auto* row = new QHBoxLayout(filterRow);
-    row->setContentsMargins(4, 0, 4, 0);
-    auto combo = [this, filterRow, row](const char* name, const char* labelName, const QString& caption) {
-        auto* label = new QLabel(caption, filterRow);
-        label->setObjectName(labelName);
-        auto* c = new QComboBox(filterRow);
-        c->setObjectName(name);
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->setMinimumContentsLength(10);
-        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        c->addItem(kAll);
-        label->setBuddy(c);
-        row->addWidget(label);
-        row->addWidget(c);
-        connect(c, &QComboBox::editTextChanged, this, [this] { ApplyFilterClick(); });
-        for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(c)}) {
-            w->setContextMenuPolicy(Qt::CustomContextMenu);
-            connect(w, &QWidget::customContextMenuRequested, this, [this, w](const QPoint& at) {
-                QMenu menu(this);
-                menu.setObjectName("FilterPopupMenu");
-                menu.addAction("&Clear Filters", this, [this] { ClearFilters1Click(); });
-                menu.addAction("&Edit Custom Filter...", this, [this] { EditCustomFilter1Click(); })
-                    ->setEnabled(db_.isOpen());
-                menu.addAction("&Use Default Custom Filter", this, [this] { UseCustomFilter1Click(); })
-                    ->setEnabled(db_.isOpen());
-                menu.exec(w->mapToGlobal(at));
-            });
-        }
-        return c;
-    };
-    SystemFilterComboBox = combo("SystemFilterComboBox", "SystemFilterLabel", "System:");
-    UserFilterComboBox = combo("UserFilterComboBox", "UserFilterLabel", "User:");
-    ClassFilterComboBox = combo("ClassFilterComboBox", "ClassFilterLabel", "Class:");
-    ApplyFilter = new QToolButton(filterRow);
-    ApplyFilter->setObjectName("ApplyFilter");
-    ApplyFilter->setText("&Filter Options");
-    ApplyFilter->hide();
-    row->addWidget(ApplyFilter);
+    filterRow = new FilterRow(bar);
+    SystemFilterComboBox = filterRow->SystemFilterComboBox;
+    UserFilterComboBox = filterRow->UserFilterComboBox;
+    ClassFilterComboBox = filterRow->ClassFilterComboBox;
+    ApplyFilter = filterRow->ApplyFilter;
+    connect(filterRow, &FilterRow::changed, this, [this] { ApplyFilterClick(); });
+    connect(filterRow, &FilterRow::clearRequested, this, [this] { ClearFilters1Click(); });
+    connect(filterRow, &FilterRow::editCustomFilterRequested, this, [this] { EditCustomFilter1Click(); });
+    connect(filterRow, &FilterRow::useDefaultCustomFilterRequested, this,
+            [this] { UseCustomFilter1Click(); });
     bar->addWidget(filterRow);
 }
 
@@ -407,10 +313,16 @@ void TMainForm::buildCentral() {
     DBGrid2->setItemDelegate(new PickListDelegate(
         [this](int column) -> QStringList {
             switch (model_->fieldAt(column)) {
-            case 3: return userList_;
-            case 4: return classList_;
-            case 9: case 13: case 15: return {"True", "False"};
-            default: return {};
+            case 3:
+                return userList_;
+            case 4:
+                return classList_;
+            case 9:
+            case 13:
+            case 15:
+                return {"True", "False"};
+            default:
+                return {};
             }
         },
         this));
@@ -439,8 +351,10 @@ void TMainForm::buildCentral() {
         // The designed widths are minimums: counts of a large file must not be cut off.
         // Panel 1 takes what is left, so a narrow window squeezes the message, not the counts.
         StatusPanel[i]->setMinimumWidth(i == 0 ? 80 : widths[i]);
-        if (i == 0) statusBar()->addWidget(StatusPanel[i], 1);
-        else statusBar()->addPermanentWidget(StatusPanel[i]);
+        if (i == 0)
+            statusBar()->addWidget(StatusPanel[i], 1);
+        else
+            statusBar()->addPermanentWidget(StatusPanel[i]);
     }
     StatusPanel[1]->setText("Number of Records:");
     statusBar()->setSizeGripEnabled(true);
@@ -529,7 +443,7 @@ void TMainForm::RecordViewButtonClick() {
 }
 
 void TMainForm::ShowDeletedRecords1Click() {
-    QAction* a = action("ShowDeletedRecords1");
+    QAction* a = action(Command::ShowDeletedRecords);
     postPending();
     db_.table().SetDeleted(!a->isChecked());
     UpdateRecordCount();
@@ -547,16 +461,18 @@ void TMainForm::PopulateFilterCB() {
         QComboBox* panel;
         QStringList* list;
     } sources[] = {
-        {refs_.systems, "System", "Systems Table Not Open", SystemFilterComboBox, Panel1->SystemDBComboBox, nullptr},
+        {refs_.systems, "System", "Systems Table Not Open", SystemFilterComboBox, Panel1->SystemDBComboBox,
+         nullptr},
         {refs_.users, "User", "Users Table Not Open", UserFilterComboBox, Panel1->UserDBComboBox, &userList_},
-        {refs_.classes, "Class", "Classes Table Not Open", ClassFilterComboBox, Panel1->ClassDBComboBox, &classList_},
+        {refs_.classes, "Class", "Classes Table Not Open", ClassFilterComboBox, Panel1->ClassDBComboBox,
+         &classList_},
     };
     for (auto& s : sources) {
         const QString keep = s.filter->currentText();
         const QString keepPanel = s.panel->currentText();
         QSignalBlocker a(s.filter), b(s.panel);
         s.filter->clear();
-        s.filter->addItem(kAll);
+        s.filter->addItem(core::kAllEntry);
         s.panel->clear();
         if (s.list) s.list->clear();
         engine::Table* t = s.table ? s.table() : nullptr;
@@ -582,17 +498,13 @@ void TMainForm::PopulateFilterCB() {
         s.filter->setEditText(keep);
         s.panel->setEditText(keepPanel);
     }
-    for (QComboBox* c : {SystemFilterComboBox, UserFilterComboBox, ClassFilterComboBox}) c->setEnabled(db_.isOpen());
+    for (QComboBox* c : {SystemFilterComboBox, UserFilterComboBox, ClassFilterComboBox})
+        c->setEnabled(db_.isOpen());
 }
 
 void TMainForm::ApplyFilterClick() {
     if (!db_.isOpen()) return;
-    auto part = [](QComboBox* c) {
-        const QString t = c->currentText();
-        return t == kAll ? QString() : t;
-    };
-    const QString expression = "SYSTEM=" + literal(part(SystemFilterComboBox)) + "AND USER=" +
-                               literal(part(UserFilterComboBox)) + "AND CLASS=" + literal(part(ClassFilterComboBox));
+    const QString expression = filterRow->expression();
     postPending();
     if (!db_.table().Query(core::toTable(expression))) {
         prompter_.message("Invalid Query Expression");
@@ -604,10 +516,7 @@ void TMainForm::ApplyFilterClick() {
 }
 
 void TMainForm::ClearFilters1Click() {
-    for (QComboBox* c : {SystemFilterComboBox, UserFilterComboBox, ClassFilterComboBox}) {
-        QSignalBlocker block(c);
-        c->setEditText(kAll);
-    }
+    filterRow->clear();
     ApplyFilterClick();
 }
 
@@ -616,202 +525,28 @@ void TMainForm::UpdateRecordCount() {
         StatusPanel[2]->clear();
         return;
     }
-    StatusPanel[2]->setText(
-        QString("%1 (%2)").arg(db_.table().QueryRecCount()).arg(db_.table().RecCount()));
+    StatusPanel[2]->setText(QString("%1 (%2)").arg(db_.table().QueryRecCount()).arg(db_.table().RecCount()));
 }
 
 void TMainForm::EnableMenus() {
     const bool a = db_.isOpen();
-    for (const char* name : {"SaveAs1", "Import1", "Pack1", "Find1", "ClearFilters1", "EditCustomFilter1",
-                             "UseCustomFilter1", "ShowDeletedRecords1", "FindNext1", "InsertNewRecord1",
-                             "MassChangeAll1", "MassChangeSelected1", "DeleteAll1", "DeleteSelected1", "SelectNone1",
-                             "DownloadTrunkedData1"}) {
-        QAction* act = action(name);
-        // Items whose window has not been hooked up yet stay disabled.
-        if (act && hooked_.count(name)) act->setEnabled(a);
-    }
-    action("DownloadTrunkedData1")
+    commands_.enable(a, a);
+    filterRow->setCustomFilterAvailable(a);
+    action(Command::DownloadTrunkedData)
         ->setText(a ? "&Download Trunked Data from Scanner..."
                     : "&Download Trunked Data from Scanner...(Use FILE|NEW or FILE|OPEN first)");
-    for (QWidget* w : std::initializer_list<QWidget*>{SystemFilterComboBox, UserFilterComboBox, ClassFilterComboBox,
-                                                      ApplyFilter, UseNormalIndex, UseCustomIndex, EditCustomIndex})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{SystemFilterComboBox, UserFilterComboBox, ClassFilterComboBox,
+                                         ApplyFilter, UseNormalIndex, UseCustomIndex, EditCustomIndex})
         w->setEnabled(a);
 }
 
-void TMainForm::setStatusText(const QString& text) { StatusPanel[0]->setText(text); }
-
-void TMainForm::showEngineError(const QString& text) { prompter_.message(text, core::Prompter::Icon::Error); }
-
-// ------------------------------------------------------------------ records
-
-void TMainForm::syncFromTable() {
-    if (syncing_) return;
-    syncing_ = true;
-    Table& t = db_.table();
-    model_->refresh();
-    if (t.isOpen() && t.RecNo() > 0) {
-        const int row = model_->rowOf(t.RecNo());
-        if (row >= 0) {
-            const QModelIndex current = DBGrid2->currentIndex();
-            const QModelIndex target = model_->index(row, current.isValid() ? current.column() : 0);
-            if (current.row() != row) {
-                DBGrid2->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
-                                                                       QItemSelectionModel::Rows);
-                DBGrid2->scrollTo(target);
-            }
-        }
-    }
-    if (!Panel1->hasChanges()) Panel1->load();
-    StatusPanel[3]->setText(t.isOpen() && t.Deleted() ? "Deleted" : "");
-    DBNavigator1->sync(&t);
-    action("Paste1")->setEnabled(rules_.canPaste() && t.isOpen());
-    syncing_ = false;
+void TMainForm::setStatusText(const QString& text) {
+    StatusPanel[0]->setText(text);
 }
 
-void TMainForm::onGridRowChanged() {
-    if (syncing_) return;
-    const long recno = model_->recnoAt(DBGrid2->currentIndex().row());
-    if (recno <= 0 || recno == db_.table().RecNo()) return;
-    if (!postPending()) {
-        syncFromTable(); // stay on the record that could not be posted
-        return;
-    }
-    db_.table().GoTo(recno);
-    Panel1->load();
-    syncFromTable();
-}
-
-bool TMainForm::postPending() {
-    Table& t = db_.table();
-    if (!t.isOpen() || t.state() == Table::State::Browse) return true;
-    const QString error = Panel1->store();
-    if (!error.isEmpty()) {
-        showEngineError(error);
-        return false;
-    }
-    try {
-        if (!t.Post()) return false;
-    } catch (const EngineError& e) {
-        showEngineError(core::fromTable(e.what()));
-        return false;
-    }
-    Panel1->clearChanges();
-    return true;
-}
-
-void TMainForm::beginEdit() {
-    Table& t = db_.table();
-    if (!t.isOpen() || t.state() != Table::State::Browse) return;
-    try {
-        if (t.RecNo() <= 0) t.Append(); // typing into an empty table starts a new record
-        else t.Edit();
-    } catch (const EngineError& e) {
-        showEngineError(core::fromTable(e.what()));
-    }
-    DBNavigator1->sync(&t);
-}
-
-void TMainForm::onNavigator(int button) {
-    Table& t = db_.table();
-    if (!t.isOpen()) return;
-    switch (button) {
-    case DBNavigator::First:
-    case DBNavigator::Prior:
-    case DBNavigator::Next:
-    case DBNavigator::Last:
-        if (!postPending()) return;
-        if (button == DBNavigator::First) t.First();
-        if (button == DBNavigator::Prior) t.Prior();
-        if (button == DBNavigator::Next) t.Next();
-        if (button == DBNavigator::Last) t.Last();
-        break;
-    case DBNavigator::Insert:
-        InsertNewRecord1Click();
-        return;
-    case DBNavigator::Delete:
-        deleteCurrentRecord(true);
-        return;
-    case DBNavigator::Edit:
-        beginEdit();
-        break;
-    case DBNavigator::Post:
-        postPending();
-        break;
-    case DBNavigator::Cancel:
-        t.Cancel();
-        Panel1->clearChanges();
-        break;
-    case DBNavigator::Refresh:
-        if (!postPending()) return;
-        t.Refresh();
-        break;
-    }
-    Panel1->clearChanges();
-    syncFromTable();
-}
-
-void TMainForm::InsertNewRecord1Click() {
-    Table& t = db_.table();
-    if (!t.isOpen()) return;
-    if (DBGrid2->hasFocus() && Panel1->isVisible()) Panel1->focusField("System");
-    if (!postPending()) return;
-    try {
-        t.Insert();
-    } catch (const EngineError& e) {
-        showEngineError(core::fromTable(e.what()));
-    }
-    Panel1->load();
-    syncFromTable();
-}
-
-void TMainForm::deleteCurrentRecord(bool confirm) {
-    Table& t = db_.table();
-    if (!t.isOpen() || t.RecNo() <= 0) return;
-    if (t.state() == Table::State::Insert) {
-        t.Cancel();
-        Panel1->clearChanges();
-        syncFromTable();
-        return;
-    }
-    if (confirm && !prompter_.question("Delete record?")) return;
-    t.Cancel();
-    Panel1->clearChanges();
-    try {
-        t.Delete();
-    } catch (const EngineError& e) {
-        showEngineError(core::fromTable(e.what()));
-    }
-    UpdateRecordCount();
-    syncFromTable();
-}
-
-void TMainForm::Copy1Click() {
-    if (!db_.isOpen()) return;
-    Panel1->store();
-    rules_.copy(db_.table());
-    action("Paste1")->setEnabled(true);
-}
-
-void TMainForm::Paste1Click() {
-    if (!db_.isOpen() || db_.table().RecNo() <= 0) return;
-    if (!postPending()) return;
-    try {
-        rules_.paste(db_.table());
-    } catch (const EngineError& e) {
-        showEngineError(core::fromTable(e.what()));
-    }
-    Panel1->load();
-    model_->refresh(true);
-    DBNavigator1->sync(&db_.table());
-}
-
-void TMainForm::openFileFromNotes() {
-    const QString name = Panel1->NotesDBMemo->toPlainText().left(255).trimmed();
-    if (name.isEmpty()) return;
-    if (!openWithAssociation(name)) {
-        prompter_.beep();
-        prompter_.message("No File Association Found for: " + name, core::Prompter::Icon::Information);
-    }
+void TMainForm::showEngineError(const QString& text) {
+    prompter_.message(text, core::Prompter::Icon::Error);
 }
 
 void TMainForm::OptionsClick() {
@@ -824,200 +559,9 @@ void TMainForm::resetGridToFileOrder() {
     if (!db_.isOpen()) return;
     // Column i shows field i, so the grid follows the file order; Record has no column.
     std::vector<int> columns;
-    for (int i = 0; i < int(std::size(kDesignedFields)); ++i) columns.push_back(i);
+    for (int i = 0; i < int(std::size(kDesignedFields)); ++i)
+        columns.push_back(i);
     applyColumns(columns);
-}
-
-// ------------------------------------------------------------------ custom filter and custom sort
-
-void TMainForm::EditCustomFilter1Click() {
-    if (!db_.isOpen()) return;
-    TCustomFilterForm dialog(settings_, customFilterExpression_, this);
-    const int result = runDialog(dialog);
-    // A text saved as default stays current even when the window is cancelled afterwards.
-    customFilterExpression_ = dialog.currentFilter();
-    if (result == QDialog::Accepted) applyCustomFilterExpression();
-}
-
-void TMainForm::UseCustomFilter1Click() {
-    if (!db_.isOpen()) return;
-    customFilterExpression_ = core::readDefaultCustomFilter(settings_);
-    applyCustomFilterExpression();
-}
-
-void TMainForm::applyCustomFilterExpression() {
-    if (!postPending()) return;
-    if (!core::applyCustomFilter(db_.table(), customFilterExpression_, prompter_)) return;
-    setStatusText(customFilterExpression_);
-    UpdateRecordCount();
-    syncFromTable();
-}
-
-void TMainForm::syncSortButtons() {
-    Table& t = db_.table();
-    const int custom = t.isOpen() ? t.TagArea(core::kCustomTag) : 0;
-    if (custom > 0 && t.IndexOrder() == custom)
-        UseCustomIndex->setChecked(true);
-    else
-        UseNormalIndex->setChecked(true);
-}
-
-void TMainForm::UseCustomIndexClick() {
-    if (!db_.isOpen() || !postPending()) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto outcome = customSort_->apply(db_.table());
-    QApplication::restoreOverrideCursor();
-    syncSortButtons();
-    switch (outcome) {
-    case core::CustomSort::Outcome::NoExpression:
-        syncFromTable();
-        EditCustomIndexClick(); // its OK applies the custom sort again
-        return;
-    case core::CustomSort::Outcome::ExclusiveOpenFailed:
-        syncFromTable();
-        endProgram();
-        return;
-    case core::CustomSort::Outcome::Sorted:
-    case core::CustomSort::Outcome::NotSorted:
-        break;
-    }
-    ApplyFilterClick(); // a custom filter in force gives way to the filter row
-    syncFromTable();
-}
-
-void TMainForm::UseNormalIndexClick() {
-    if (!db_.isOpen() || !postPending()) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    customSort_->normal(db_.table());
-    QApplication::restoreOverrideCursor();
-    syncSortButtons();
-    ApplyFilterClick();
-    syncFromTable();
-}
-
-void TMainForm::EditCustomIndexClick() {
-    if (!db_.isOpen()) return;
-    TCustomIndexForm dialog(*customSort_, this);
-    if (runDialog(dialog) == QDialog::Accepted) UseCustomIndexClick();
-}
-
-// ------------------------------------------------------------------ find, mass change, bulk delete
-
-namespace {
-QStringList entriesOf(const QComboBox* list, int from) {
-    QStringList out;
-    for (int i = from; i < list->count(); ++i)
-        out << list->itemText(i);
-    return out;
-}
-} // namespace
-
-void TMainForm::Find1Click() {
-    if (!db_.isOpen() || !postPending()) return;
-    TMyFindDialogBox dialog(entriesOf(SystemFilterComboBox, 0), entriesOf(UserFilterComboBox, 0),
-                            entriesOf(ClassFilterComboBox, 0), this);
-    if (runDialog(dialog) != QDialog::Accepted) return;
-    findExpression_ = core::buildFindExpression(dialog.criteria());
-    QString status;
-    const auto result = core::findFirst(db_.table(), findExpression_, prompter_, status);
-    setStatusText(status);
-    action("FindNext1")->setEnabled(result == core::FindResult::Found);
-    Panel1->load();
-    syncFromTable();
-}
-
-void TMainForm::FindNext1Click() {
-    if (!db_.isOpen() || !postPending()) return;
-    QString status;
-    core::findNext(db_.table(), findExpression_, prompter_, status);
-    setStatusText(status);
-    Panel1->load();
-    syncFromTable();
-}
-
-std::optional<core::MassChangeOptions> TMainForm::chooseMassChange(long count) {
-    TMassChangeForm form(count, entriesOf(SystemFilterComboBox, 1), entriesOf(UserFilterComboBox, 1),
-                         entriesOf(ClassFilterComboBox, 1), this);
-    if (runDialog(form) != QDialog::Accepted) return std::nullopt;
-    return form.options();
-}
-
-std::vector<long> TMainForm::selectedRecnos() const {
-    QModelIndexList rows = DBGrid2->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(),
-              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    std::vector<long> out;
-    for (const QModelIndex& row : rows)
-        if (const long recno = model_->recnoAt(row.row()); recno > 0) out.push_back(recno);
-    return out;
-}
-
-void TMainForm::runBulk(const std::function<void()>& loop) {
-    if (!postPending()) return;
-    // While the loop lets events run, only the status dialog's Cancel is meant to be pressed, and
-    // the counts are refreshed once at the end rather than after every record.
-    std::vector<QWidget*> shut = {menuBar(), centralWidget()};
-    for (QToolBar* bar : findChildren<QToolBar*>())
-        shut.push_back(bar);
-    for (QWidget* w : shut)
-        w->setEnabled(false);
-    auto counts = std::exchange(rules_.countsChanged, nullptr);
-    try {
-        loop();
-    } catch (const EngineError& e) {
-        prompter_.hideStatus();
-        showEngineError(core::fromTable(e.what()));
-    }
-    rules_.countsChanged = std::move(counts);
-    for (QWidget* w : shut)
-        w->setEnabled(true);
-    EnableMenus();
-    UpdateRecordCount();
-    Panel1->clearChanges();
-    Panel1->load();
-    model_->refresh(true);
-    syncFromTable();
-}
-
-void TMainForm::MassChange1Click() {
-    if (!db_.isOpen()) return;
-    core::BulkRecords bulk(db_.table(), prompter_);
-    bulk.chooseOptions = [this](long count) { return chooseMassChange(count); };
-    // Back to the order in force: the custom one is rebuilt, so changed records fall into place.
-    const bool sorted = UseCustomIndex->isChecked();
-    bulk.restoreOrder = [this, sorted] {
-        if (sorted)
-            UseCustomIndexClick();
-        else
-            UseNormalIndexClick();
-    };
-    runBulk([&bulk] { bulk.changeVisible(); });
-}
-
-void TMainForm::MassChangeSelectedRowsClick() {
-    if (!db_.isOpen()) return;
-    core::BulkRecords bulk(db_.table(), prompter_);
-    bulk.chooseOptions = [this](long count) { return chooseMassChange(count); };
-    const std::vector<long> rows = selectedRecnos();
-    runBulk([&] { bulk.changeSelected(rows); });
-}
-
-void TMainForm::DeleteAllVisiblewithCurrentFilter1Click() {
-    if (!db_.isOpen()) return;
-    core::BulkRecords bulk(db_.table(), prompter_);
-    bulk.clearFilters = [this] { ClearFilters1Click(); };
-    runBulk([&bulk] { bulk.deleteVisible(); });
-}
-
-void TMainForm::DeleteAllSelectedRows1Click() {
-    if (!db_.isOpen()) return;
-    core::BulkRecords bulk(db_.table(), prompter_);
-    const std::vector<long> rows = selectedRecnos();
-    runBulk([&] { bulk.deleteSelected(rows); });
-}
-
-void TMainForm::SelectNone1Click() {
-    if (db_.isOpen()) DBGrid2->clearSelection();
 }
 
 // ------------------------------------------------------------------ tools
@@ -1070,7 +614,8 @@ void TMainForm::restoreGrid() {
         if (f >= 1 && f <= int(db_.table().fields().size())) columns[i] = f - 1;
     }
     QList<int> designed;
-    for (int c = 0; c < int(columns.size()); ++c) designed << DBGrid2->columnWidth(c);
+    for (int c = 0; c < int(columns.size()); ++c)
+        designed << DBGrid2->columnWidth(c);
     model_->setColumns(columns);
     model_->refresh(true);
     for (int c = 0; c < int(columns.size()); ++c)
@@ -1098,8 +643,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::restoreFromAnotherInstance() {
-    if (isMinimized()) showNormal();
-    else show();
+    if (isMinimized())
+        showNormal();
+    else
+        show();
     raise();
     activateWindow();
 }

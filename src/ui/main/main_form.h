@@ -4,12 +4,12 @@
 
 #include "core/talkgroup_file.h"
 #include "core/talkgroup_rules.h"
+#include "ui/main/main_commands.h"
 
 #include <QMainWindow>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <vector>
 
 class QAction;
@@ -30,6 +30,7 @@ struct MassChangeOptions;
 namespace qv::ui {
 
 class DBNavigator;
+class FilterRow;
 class RecordPanel;
 class TableModel;
 
@@ -40,7 +41,7 @@ struct ReferenceTables {
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     TMainForm(core::SettingsStore& settings, core::Prompter& prompter, QWidget* parent = nullptr);
     ~TMainForm() override;
 
@@ -48,10 +49,10 @@ public:
     core::TalkgroupDatabase& database() { return db_; }
     core::TalkgroupRules& rules() { return rules_; }
     void setReferenceTables(ReferenceTables tables) { refs_ = std::move(tables); }
-    // Windows that arrive elsewhere hook their menu items here (Manage, Scanner, Tools...).
-    QAction* action(const QString& objectName) const;
-    // Makes a menu item whose window was built elsewhere live.
-    void hookAction(const QString& objectName, std::function<void()> run, bool needsFile = false);
+    // The menu commands; windows built elsewhere hook their items here (see main_commands.h).
+    MainCommands& commands() { return commands_; }
+    QAction* action(Command id) const { return commands_.action(id); }
+    QAction* action(const QString& objectName) const { return commands_.action(commandNamed(objectName)); }
 
     void OpenStartupFile();
     void PopulateFilterCB();
@@ -67,6 +68,7 @@ public:
     void RecordViewButtonClick();
     void Copy1Click();
     void Paste1Click();
+    void UndeleteRecord1Click();
     void InsertNewRecord1Click();
     void OptionsClick();
     // Custom filter and custom sort.
@@ -105,6 +107,7 @@ public:
     QTableView* DBGrid2;
     RecordPanel* Panel1;
     DBNavigator* DBNavigator1;
+    FilterRow* filterRow;
     QComboBox* SystemFilterComboBox;
     QComboBox* UserFilterComboBox;
     QComboBox* ClassFilterComboBox;
@@ -116,13 +119,13 @@ public:
     QToolButton* ApplyFilter;
     QLabel* StatusPanel[4];
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
-    void buildMenus();
+  private:
+    void hookOwnCommands();
     void buildToolbar();
     void buildCentral();
     void designGridColumns();
@@ -157,8 +160,8 @@ private:
     std::unique_ptr<core::CustomSort> customSort_;
     QString customFilterExpression_;
     QString findExpression_;
-    std::map<QString, QAction*> actions_;
-    std::set<QString> hooked_;
+    MainCommands commands_;
+    bool lastFindFound_ = true;
     QStringList userList_, classList_;
 };
 

@@ -61,18 +61,27 @@ RecordPanel::RecordPanel(QWidget* parent) : QWidget(parent) {
     DateDBEdit = lineEdit(this, "DateDBEdit", 10);
     DateDBEdit->setPlaceholderText("mm/dd/yyyy");
     DateDBEdit->setMinimumWidth(DateDBEdit->fontMetrics().horizontalAdvance("00/00/00000") + 12);
-    TodayButton = new QPushButton("Toda&y", this);
+    TodayButton = new QPushButton("To&day", this);
     TodayButton->setObjectName("TodayButton");
     CustomTXTDBEdit = lineEdit(this, "CustomTXTDBEdit", 20);
     CustomNumDBEdit = lineEdit(this, "CustomNumDBEdit", 9);
     CustomLogDBCheckBox = checkBox(this, "CustomLogDBCheckBox", "Custom Check");
     BeepAlertDBCheckBox = checkBox(this, "BeepAlertDBCheckBox", "Beep Alert");
 
-    widgets_ = {{"System", SystemDBComboBox},   {"Talkgroup", TalkgroupDBEdit}, {"CH_Name", CHNameDBEdit},
-                {"User", UserDBComboBox},       {"Class", ClassDBComboBox},     {"Service", ServiceDBEdit},
-                {"Notes", NotesDBMemo},         {"Bank", BankDBEdit},           {"Channel", ChannelDBEdit},
-                {"Lockout", LockoutDBCheckBox}, {"Date", DateDBEdit},           {"CustomTXT", CustomTXTDBEdit},
-                {"CustomNum", CustomNumDBEdit}, {"CustomLog", CustomLogDBCheckBox},
+    widgets_ = {{"System", SystemDBComboBox},
+                {"Talkgroup", TalkgroupDBEdit},
+                {"CH_Name", CHNameDBEdit},
+                {"User", UserDBComboBox},
+                {"Class", ClassDBComboBox},
+                {"Service", ServiceDBEdit},
+                {"Notes", NotesDBMemo},
+                {"Bank", BankDBEdit},
+                {"Channel", ChannelDBEdit},
+                {"Lockout", LockoutDBCheckBox},
+                {"Date", DateDBEdit},
+                {"CustomTXT", CustomTXTDBEdit},
+                {"CustomNum", CustomNumDBEdit},
+                {"CustomLog", CustomLogDBCheckBox},
                 {"BeepAlert", BeepAlertDBCheckBox}};
 
     auto* grid = new QGridLayout(this);
@@ -89,7 +98,7 @@ RecordPanel::RecordPanel(QWidget* parent) : QWidget(parent) {
     int row = 0;
     grid->addWidget(label("S&ystem:", SystemDBComboBox), row, 0);
     grid->addWidget(SystemDBComboBox, row++, 1);
-    grid->addWidget(label("&Talkgroup:", TalkgroupDBEdit), row, 0);
+    grid->addWidget(label("T&alkgroup:", TalkgroupDBEdit), row, 0);
     grid->addWidget(TalkgroupDBEdit, row++, 1);
     grid->addWidget(label("Ch. &Name:", CHNameDBEdit), row, 0);
     grid->addWidget(CHNameDBEdit, row++, 1);
@@ -118,7 +127,8 @@ RecordPanel::RecordPanel(QWidget* parent) : QWidget(parent) {
     grid->addWidget(label("Custom #:", CustomNumDBEdit), row, 2);
     grid->addWidget(CustomNumDBEdit, row++, 3);
     auto* checks = new QVBoxLayout;
-    for (QCheckBox* c : {LockoutDBCheckBox, CustomLogDBCheckBox, BeepAlertDBCheckBox}) checks->addWidget(c);
+    for (QCheckBox* c : {LockoutDBCheckBox, CustomLogDBCheckBox, BeepAlertDBCheckBox})
+        checks->addWidget(c);
     checks->addStretch();
     grid->addLayout(checks, 0, 4, 5, 1, Qt::AlignTop);
     grid->setColumnStretch(1, 3);
@@ -127,10 +137,14 @@ RecordPanel::RecordPanel(QWidget* parent) : QWidget(parent) {
 
     for (auto& [field, w] : widgets_) {
         const char* name = field.c_str();
-        if (auto* e = qobject_cast<QLineEdit*>(w)) connect(e, &QLineEdit::textEdited, this, [this, name] { touched(name); });
-        if (auto* c = qobject_cast<QComboBox*>(w)) connect(c, &QComboBox::editTextChanged, this, [this, name] { touched(name); });
-        if (auto* m = qobject_cast<QPlainTextEdit*>(w)) connect(m, &QPlainTextEdit::textChanged, this, [this, name] { touched(name); });
-        if (auto* b = qobject_cast<QCheckBox*>(w)) connect(b, &QCheckBox::toggled, this, [this, name] { touched(name); });
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            connect(e, &QLineEdit::textEdited, this, [this, name] { touched(name); });
+        if (auto* c = qobject_cast<QComboBox*>(w))
+            connect(c, &QComboBox::editTextChanged, this, [this, name] { touched(name); });
+        if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+            connect(m, &QPlainTextEdit::textChanged, this, [this, name] { touched(name); });
+        if (auto* b = qobject_cast<QCheckBox*>(w))
+            connect(b, &QCheckBox::toggled, this, [this, name] { touched(name); });
     }
     connect(TodayButton, &QPushButton::clicked, this, &RecordPanel::todayRequested);
     // The colour entry for trunker group files: a colour number into Custom # or Custom Text.

@@ -20,7 +20,7 @@ namespace qv::ui {
 
 class RecordPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit RecordPanel(QWidget* parent = nullptr);
 
     void bind(engine::Table* table) { table_ = table; }
@@ -53,13 +53,13 @@ public:
     // disabled while unset.
     std::function<void(bool customText)> enterGrpColor;
 
-signals:
+  signals:
     // The user began changing the record: the owner puts the table into edit mode.
     void editingStarted();
     void openFileRequested();
     void todayRequested();
 
-private:
+  private:
     void touched(const char* field);
     QString text(const char* field) const;
 

@@ -18,7 +18,8 @@ SingleInstance::~SingleInstance() = default;
 QString SingleInstance::channelName() {
     const QString env = qEnvironmentVariable("QUORVANE_INSTANCE");
     if (!env.isEmpty()) return env;
-    const QByteArray home = QCryptographicHash::hash(QDir::homePath().toUtf8(), QCryptographicHash::Sha1).toHex();
+    const QByteArray home =
+        QCryptographicHash::hash(QDir::homePath().toUtf8(), QCryptographicHash::Sha1).toHex();
     return "quorvane-" + QString::fromLatin1(home.left(12));
 }
 
@@ -33,7 +34,9 @@ bool SingleInstance::send(const QByteArray& message) {
     return true;
 }
 
-bool SingleInstance::sendText(const QString& text) { return send("text:" + text.left(kMaxText).toUtf8()); }
+bool SingleInstance::sendText(const QString& text) {
+    return send("text:" + text.left(kMaxText).toUtf8());
+}
 
 bool SingleInstance::tryBecomePrimary() {
     if (send("restore")) return false;
@@ -49,8 +52,10 @@ bool SingleInstance::tryBecomePrimary() {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 const QByteArray data = socket->readAll().left(4096);
-                if (data == "restore") emit restoreRequested();
-                else if (data.startsWith("text:")) emit textReceived(QString::fromUtf8(data.mid(5)).left(kMaxText));
+                if (data == "restore")
+                    emit restoreRequested();
+                else if (data.startsWith("text:"))
+                    emit textReceived(QString::fromUtf8(data.mid(5)).left(kMaxText));
             });
         }
     });

@@ -10,7 +10,7 @@ namespace qv::ui {
 
 class SingleInstance : public QObject {
     Q_OBJECT
-public:
+  public:
     // QUORVANE_INSTANCE names the channel (tests run side by side); otherwise one per user.
     explicit SingleInstance(QObject* parent = nullptr);
     ~SingleInstance() override;
@@ -22,11 +22,11 @@ public:
     // Sends a text for the running instance to show; false when none runs.
     static bool sendText(const QString& text);
 
-signals:
+  signals:
     void restoreRequested();
     void textReceived(const QString& text);
 
-private:
+  private:
     static bool send(const QByteArray& message);
     QLocalServer* server_ = nullptr;
 };

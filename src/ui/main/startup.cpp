@@ -90,10 +90,10 @@ int runProgram(QApplication& app, SingleInstance& instance) {
             entries << main.SystemFilterComboBox->itemText(i);
         return entries;
     };
-    main.hookAction("Systems1", [refs] { refs->SystemsForm()->exec(); });
-    main.hookAction("Frequencies1", [refs] { refs->FrequenciesForm()->exec(); });
-    main.hookAction("Users1", [refs] { refs->UsersForm()->exec(); });
-    main.hookAction("Classes1", [refs] { refs->ClassesForm()->exec(); });
+    main.commands().hook(Command::Systems, [refs] { refs->SystemsForm()->exec(); });
+    main.commands().hook(Command::Frequencies, [refs] { refs->FrequenciesForm()->exec(); });
+    main.commands().hook(Command::Users, [refs] { refs->UsersForm()->exec(); });
+    main.commands().hook(Command::Classes, [refs] { refs->ClassesForm()->exec(); });
     QObject::connect(refs, &ReferenceWindows::listsChanged, &main, [&main] { main.PopulateFilterCB(); });
 
     // Save As, Import, HTML settings, the colour entry and the frequencies window's import; the
@@ -126,21 +126,21 @@ int runProgram(QApplication& app, SingleInstance& instance) {
     link.onStatusPanel = [&main](const QString& text) { main.StatusPanel[0]->setText(text); };
     auto applyScannerMenus = [&main, &link] {
         const auto visible = scanner::scannerMenuVisibility(link.model());
-        main.action("UploadAlphaTags1")->setVisible(visible.uploadAlphaTags);
-        main.action("ManageSearchRanges1")->setVisible(visible.manageSearchRanges);
-        main.action("ShowScannerVersion1")->setVisible(visible.showScannerVersion);
+        main.action(Command::UploadAlphaTags)->setVisible(visible.uploadAlphaTags);
+        main.action(Command::ManageSearchRanges)->setVisible(visible.manageSearchRanges);
+        main.action(Command::ShowScannerVersion)->setVisible(visible.showScannerVersion);
     };
     link.LoadScannerSettings();
     applyScannerMenus();
-    main.hookAction("Configuration1", [&] {
+    main.commands().hook(Command::Configuration, [&] {
         TScannerConfiguration dialog(link, settings, &main);
         dialog.exec();
         applyScannerMenus();
     });
-    main.hookAction("ShowScannerVersion1", [&link] { scanner::showScannerVersion(link); });
+    main.commands().hook(Command::ShowScannerVersion, [&link] { scanner::showScannerVersion(link); });
     hookTrunkedMenuItems(main, link, settings, *refs,
-                         [&main](const QString& name, std::function<void()> run, bool needsFile) {
-                             main.hookAction(name, std::move(run), needsFile);
+                         [&main](const QString& name, std::function<void()> run, bool) {
+                             main.commands().hook(commandNamed(name), std::move(run));
                          });
     hookChannelWindows(main, settings, prompter, link, refs, [&] {
         TScannerConfiguration dialog(link, settings, &main);

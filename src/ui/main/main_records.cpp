@@ -1,0 +1,205 @@
+// The main window's current record: grid, record panel and navigator kept in step with the table.
+#include "ui/main/main_form.h"
+
+#include "core/text_codec.h"
+#include "ui/main/file_association.h"
+#include "ui/main/record_panel.h"
+#include "ui/widgets/db_navigator.h"
+#include "ui/widgets/table_model.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTableView>
+
+namespace qv::ui {
+
+using engine::EngineError;
+using engine::Table;
+
+void TMainForm::syncFromTable() {
+    if (syncing_) return;
+    syncing_ = true;
+    Table& t = db_.table();
+    model_->refresh();
+    if (t.isOpen() && t.RecNo() > 0) {
+        const int row = model_->rowOf(t.RecNo());
+        if (row >= 0) {
+            const QModelIndex current = DBGrid2->currentIndex();
+            const QModelIndex target = model_->index(row, current.isValid() ? current.column() : 0);
+            if (current.row() != row) {
+                DBGrid2->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
+                                                                       QItemSelectionModel::Rows);
+                DBGrid2->scrollTo(target);
+            }
+        }
+    }
+    if (!Panel1->hasChanges()) Panel1->load();
+    StatusPanel[3]->setText(t.isOpen() && t.Deleted() ? "Deleted" : "");
+    DBNavigator1->sync(&t);
+    EnableMenus();
+    syncing_ = false;
+}
+
+void TMainForm::onGridRowChanged() {
+    if (syncing_) return;
+    const long recno = model_->recnoAt(DBGrid2->currentIndex().row());
+    if (recno <= 0 || recno == db_.table().RecNo()) return;
+    if (!postPending()) {
+        syncFromTable(); // stay on the record that could not be posted
+        return;
+    }
+    db_.table().GoTo(recno);
+    Panel1->load();
+    syncFromTable();
+}
+
+bool TMainForm::postPending() {
+    Table& t = db_.table();
+    if (!t.isOpen() || t.state() == Table::State::Browse) return true;
+    const QString error = Panel1->store();
+    if (!error.isEmpty()) {
+        showEngineError(error);
+        return false;
+    }
+    try {
+        if (!t.Post()) return false;
+    } catch (const EngineError& e) {
+        showEngineError(core::fromTable(e.what()));
+        return false;
+    }
+    Panel1->clearChanges();
+    return true;
+}
+
+void TMainForm::beginEdit() {
+    Table& t = db_.table();
+    if (!t.isOpen() || t.state() != Table::State::Browse) return;
+    try {
+        if (t.RecNo() <= 0)
+            t.Append(); // typing into an empty table starts a new record
+        else
+            t.Edit();
+    } catch (const EngineError& e) {
+        showEngineError(core::fromTable(e.what()));
+    }
+    DBNavigator1->sync(&t);
+}
+
+void TMainForm::onNavigator(int button) {
+    Table& t = db_.table();
+    if (!t.isOpen()) return;
+    switch (button) {
+    case DBNavigator::First:
+    case DBNavigator::Prior:
+    case DBNavigator::Next:
+    case DBNavigator::Last:
+        if (!postPending()) return;
+        if (button == DBNavigator::First) t.First();
+        if (button == DBNavigator::Prior) t.Prior();
+        if (button == DBNavigator::Next) t.Next();
+        if (button == DBNavigator::Last) t.Last();
+        break;
+    case DBNavigator::Insert:
+        InsertNewRecord1Click();
+        return;
+    case DBNavigator::Delete:
+        deleteCurrentRecord(true);
+        return;
+    case DBNavigator::Edit:
+        beginEdit();
+        break;
+    case DBNavigator::Post:
+        postPending();
+        break;
+    case DBNavigator::Cancel:
+        t.Cancel();
+        Panel1->clearChanges();
+        break;
+    case DBNavigator::Refresh:
+        if (!postPending()) return;
+        t.Refresh();
+        break;
+    }
+    Panel1->clearChanges();
+    syncFromTable();
+}
+
+void TMainForm::InsertNewRecord1Click() {
+    Table& t = db_.table();
+    if (!t.isOpen()) return;
+    if (DBGrid2->hasFocus() && Panel1->isVisible()) Panel1->focusField("System");
+    if (!postPending()) return;
+    try {
+        t.Insert();
+    } catch (const EngineError& e) {
+        showEngineError(core::fromTable(e.what()));
+    }
+    Panel1->load();
+    syncFromTable();
+}
+
+void TMainForm::deleteCurrentRecord(bool confirm) {
+    Table& t = db_.table();
+    if (!t.isOpen() || t.RecNo() <= 0) return;
+    if (t.state() == Table::State::Insert) {
+        t.Cancel();
+        Panel1->clearChanges();
+        syncFromTable();
+        return;
+    }
+    if (confirm && !prompter_.question("Delete record?")) return;
+    t.Cancel();
+    Panel1->clearChanges();
+    try {
+        t.Delete();
+    } catch (const EngineError& e) {
+        showEngineError(core::fromTable(e.what()));
+    }
+    UpdateRecordCount();
+    syncFromTable();
+}
+
+void TMainForm::UndeleteRecord1Click() {
+    Table& t = db_.table();
+    if (!t.isOpen() || t.RecNo() <= 0 || !t.Deleted()) return;
+    if (!postPending()) return;
+    try {
+        t.Recall();
+    } catch (const EngineError& e) {
+        showEngineError(core::fromTable(e.what()));
+    }
+    UpdateRecordCount();
+    model_->refresh(true);
+    syncFromTable();
+}
+
+void TMainForm::Copy1Click() {
+    if (!db_.isOpen()) return;
+    Panel1->store();
+    rules_.copy(db_.table());
+    EnableMenus();
+}
+
+void TMainForm::Paste1Click() {
+    if (!db_.isOpen() || db_.table().RecNo() <= 0) return;
+    if (!postPending()) return;
+    try {
+        rules_.paste(db_.table());
+    } catch (const EngineError& e) {
+        showEngineError(core::fromTable(e.what()));
+    }
+    Panel1->load();
+    model_->refresh(true);
+    DBNavigator1->sync(&db_.table());
+}
+
+void TMainForm::openFileFromNotes() {
+    const QString name = Panel1->NotesDBMemo->toPlainText().left(255).trimmed();
+    if (name.isEmpty()) return;
+    if (!openWithAssociation(name)) {
+        prompter_.beep();
+        prompter_.message("No File Association Found for: " + name, core::Prompter::Icon::Information);
+    }
+}
+
+} // namespace qv::ui
