@@ -28,6 +28,15 @@ QString expandTwoDigitYear(const QString& date) {
 BulkRecords::BulkRecords(Table& table, Prompter& prompter) : table_(table), prompter_(prompter) {}
 
 bool BulkRecords::prepare(MassChangeOptions& o) {
+    // Only mm/dd/yyyy or mm/dd/yy (or nothing, which empties the date): a year cut to three
+    // digits or any other form is refused before a record changes.
+    static const QRegularExpression dateForm(R"(^\s*(\d{1,2}/\d{1,2}/(\d{2}|\d{4}))?\s*$)");
+    if (o.date && !dateForm.match(*o.date).hasMatch()) {
+        prompter_.message(
+            QString("'%1' is not a date for Date: type it as mm/dd/yyyy.").arg(o.date->trimmed()),
+            Prompter::Icon::Error);
+        return false;
+    }
     if (o.date) *o.date = expandTwoDigitYear(*o.date);
     const std::pair<const char*, const std::optional<QString>*> typed[] = {{"Date", &o.date},
                                                                            {"CustomNum", &o.customNumber}};

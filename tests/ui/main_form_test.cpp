@@ -150,6 +150,7 @@ TEST_F(MainWindow, DeletedRecordsCountShowAndPack) {
     form->syncFromTable();
     EXPECT_EQ(panel(4), "Deleted");
     form->action(ui::Command::ShowDeletedRecords)->trigger();
+    prompter.answers = {true};
     form->action(ui::Command::Pack)->trigger();
     EXPECT_EQ(panel(3), "2 (2)");
     EXPECT_FALSE(form->Table1().exclusive()) << "shared again after the pack";

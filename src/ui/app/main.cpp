@@ -15,7 +15,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quorvane");
-    QApplication::setApplicationDisplayName(qv::core::kProgramTitle);
+    // No display name: the window system would append it to every title, which already names the program.
 
     // "quorvane --message TEXT" hands a text to the running instance to show.
     const QStringList args = QApplication::arguments();

@@ -92,8 +92,9 @@ TMassChangeForm::TMassChangeForm(long count, const QStringList& systems, const Q
     LockOutCheckBox = box("LockOutCheckBox", "LockOut");
     addRow(QString(), LockOutChangeCheckBox, LockOutCheckBox);
     DateCheckBox = box("DateCheckBox", "Change");
-    DateEdit = edit("DateEdit", 8);
-    DateEdit->setPlaceholderText("mm/dd/yy");
+    // Room for the four-digit year the record panel uses; two-digit years are taken when typed so.
+    DateEdit = edit("DateEdit", 10);
+    DateEdit->setPlaceholderText("mm/dd/yyyy");
     addRow("Date:", DateCheckBox, DateEdit);
     CustomTextCheckBox = box("CustomTextCheckBox", "Change");
     CustomTextEdit = edit("CustomTextEdit", 20);

@@ -20,6 +20,7 @@
 #include "ui/widgets/db_navigator.h"
 #include "ui/widgets/filter_row.h"
 #include "ui/widgets/help.h"
+#include "ui/widgets/record_grid.h"
 #include "ui/widgets/table_model.h"
 
 #include <QAction>
@@ -122,7 +123,7 @@ TMainForm::TMainForm(core::SettingsStore& settings, core::Prompter& prompter, QW
     db_.onClosed = [this] { syncFromTable(); };
     rules_.attach(db_.table());
     rules_.focusField = [this](const char* field) {
-        if (!tableView_) Panel1->focusField(field);
+        if (!tableView_ && !typingInsert_) Panel1->focusField(field);
     };
     rules_.countsChanged = [this] { UpdateRecordCount(); };
 
@@ -293,7 +294,7 @@ void TMainForm::buildCentral() {
     Panel1 = new RecordPanel(central);
     Panel1->bind(&db_.table());
     layout->addWidget(Panel1);
-    DBGrid2 = new QTableView(central);
+    DBGrid2 = new RecordGrid(central);
     DBGrid2->setObjectName("DBGrid2");
     model_ = new TableModel(db_.table(), this);
     model_->onEditError = [this](const QString& text) { showEngineError(text); };
@@ -328,6 +329,10 @@ void TMainForm::buildCentral() {
         this));
     layout->addWidget(DBGrid2, 1);
     setCentralWidget(central);
+    // A cell edit posts at once: the record panel and the counts follow.
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this] {
+        if (!syncing_) syncFromTable();
+    });
     connect(DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { onGridRowChanged(); });
 
@@ -421,8 +426,21 @@ void TMainForm::Open1Click() {
 }
 
 void TMainForm::Pack1Click() {
-    if (!db_.isOpen()) return;
-    postPending();
+    if (!db_.isOpen() || !postPending()) return;
+    // Pack removes the deleted records for good: say how many, and ask first.
+    const Table& t = db_.table();
+    long deleted = 0;
+    for (long r = 1; r <= t.RecCount(); ++r)
+        if (const uint8_t* rec = t.recordData(r); rec && rec[0] == '*') ++deleted;
+    if (deleted == 0) {
+        prompter_.message("There are no deleted records to remove.");
+        return;
+    }
+    if (!prompter_.question(QString("Pack removes %1 deleted record%2 from %3 for good. Pack now?")
+                                .arg(deleted)
+                                .arg(deleted == 1 ? "" : "s")
+                                .arg(QString::fromStdString(t.fileName()))))
+        return;
     ClearFilters1Click();
     db_.pack();
     ApplyFilterClick();
@@ -505,7 +523,7 @@ void TMainForm::PopulateFilterCB() {
 void TMainForm::ApplyFilterClick() {
     if (!db_.isOpen()) return;
     const QString expression = filterRow->expression();
-    postPending();
+    if (!leaveRecordForFilter()) return;
     if (!db_.table().Query(core::toTable(expression))) {
         prompter_.message("Invalid Query Expression");
         return;

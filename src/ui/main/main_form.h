@@ -135,7 +135,8 @@ class TMainForm : public QMainWindow {
     void onFileFinished();
     void onNavigator(int button);
     void onGridRowChanged();
-    bool postPending(); // stores panel edits and posts; false when the post failed
+    bool postPending();          // stores panel edits and posts; false when the post failed
+    bool leaveRecordForFilter(); // asks before posting what the user typed; drops an untouched insert
     void beginEdit();
     void openFileFromNotes();
     void deleteCurrentRecord(bool confirm);
@@ -156,6 +157,7 @@ class TMainForm : public QMainWindow {
     TableModel* model_ = nullptr;
     bool firstShow_ = true;
     bool syncing_ = false;
+    bool typingInsert_ = false;
     bool tableView_ = false;
     std::unique_ptr<core::CustomSort> customSort_;
     QString customFilterExpression_;

@@ -21,8 +21,9 @@ void TMainForm::syncFromTable() {
     syncing_ = true;
     Table& t = db_.table();
     model_->refresh();
-    if (t.isOpen() && t.RecNo() > 0) {
-        const int row = model_->rowOf(t.RecNo());
+    // The highlight follows the current record (the new row while inserting).
+    if (t.isOpen()) {
+        const int row = model_->currentRow();
         if (row >= 0) {
             const QModelIndex current = DBGrid2->currentIndex();
             const QModelIndex target = model_->index(row, current.isValid() ? current.column() : 0);
@@ -43,7 +44,8 @@ void TMainForm::syncFromTable() {
 void TMainForm::onGridRowChanged() {
     if (syncing_) return;
     const long recno = model_->recnoAt(DBGrid2->currentIndex().row());
-    if (recno <= 0 || recno == db_.table().RecNo()) return;
+    const bool inserting = db_.table().state() == Table::State::Insert;
+    if (recno <= 0 || (recno == db_.table().RecNo() && !inserting)) return;
     if (!postPending()) {
         syncFromTable(); // stay on the record that could not be posted
         return;
@@ -51,6 +53,24 @@ void TMainForm::onGridRowChanged() {
     db_.table().GoTo(recno);
     Panel1->load();
     syncFromTable();
+}
+
+bool TMainForm::leaveRecordForFilter() {
+    Table& t = db_.table();
+    if (!t.isOpen() || t.state() == Table::State::Browse) return true;
+    // A new record nobody typed into holds only its defaults and is dropped; a record the user
+    // changed is posted only when the user says so.
+    if (t.state() == Table::State::Insert && !Panel1->hasChanges()) {
+        t.Cancel();
+        Panel1->load();
+        return true;
+    }
+    if (prompter_.question("Save the changes to the record you are editing before the filter changes?"))
+        return postPending();
+    t.Cancel();
+    Panel1->clearChanges();
+    Panel1->load();
+    return true;
 }
 
 bool TMainForm::postPending() {
@@ -75,11 +95,19 @@ void TMainForm::beginEdit() {
     Table& t = db_.table();
     if (!t.isOpen() || t.state() != Table::State::Browse) return;
     try {
-        if (t.RecNo() <= 0)
-            t.Append(); // typing into an empty table starts a new record
-        else
+        if (t.RecNo() <= 0) {
+            // Typing into an empty view starts a new record. The keystroke stays in the field it
+            // was typed into, and the defaults the new record takes show in the other fields.
+            typingInsert_ = true;
+            t.Append();
+            typingInsert_ = false;
+            Panel1->loadUntouched();
+            model_->refresh(true);
+        } else {
             t.Edit();
+        }
     } catch (const EngineError& e) {
+        typingInsert_ = false;
         showEngineError(core::fromTable(e.what()));
     }
     DBNavigator1->sync(&t);

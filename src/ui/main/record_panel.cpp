@@ -1,5 +1,6 @@
 #include "ui/main/record_panel.h"
 
+#include "core/table_text_check.h"
 #include "core/text_codec.h"
 #include "engine/table.h"
 
@@ -179,6 +180,16 @@ void RecordPanel::touched(const char* field) {
     if (first) emit editingStarted();
 }
 
+QString RecordPanel::labelOf(const std::string& field) {
+    static const std::map<std::string, QString> labels = {
+        {"System", "System"}, {"Talkgroup", "Talkgroup"},   {"CH_Name", "Ch. Name"},
+        {"User", "User"},     {"Class", "Class"},           {"Service", "Service"},
+        {"Notes", "Notes"},   {"Bank", "Bank (ScanList)"},  {"Channel", "Channel"},
+        {"Date", "Date"},     {"CustomTXT", "Custom Text"}, {"CustomNum", "Custom #"}};
+    auto it = labels.find(field);
+    return it == labels.end() ? QString::fromStdString(field) : it->second;
+}
+
 QString RecordPanel::text(const char* field) const {
     QWidget* w = widgets_.at(field);
     if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
@@ -186,6 +197,20 @@ QString RecordPanel::text(const char* field) const {
     if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->toPlainText();
     if (auto* b = qobject_cast<QCheckBox*>(w)) return b->isChecked() ? "T" : "F";
     return {};
+}
+
+void RecordPanel::loadUntouched() {
+    if (!table_ || !table_->isOpen() || !table_->currentData()) return;
+    loading_ = true;
+    for (auto& [field, w] : widgets_) {
+        if (dirty_.count(field)) continue; // what the user typed stays as typed
+        const QString value = core::fromTable(table_->getString(field));
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(value);
+        if (auto* c = qobject_cast<QComboBox*>(w)) c->setEditText(value);
+        if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->setPlainText(value);
+        if (auto* b = qobject_cast<QCheckBox*>(w)) b->setChecked(value == "T");
+    }
+    loading_ = false;
 }
 
 void RecordPanel::load() {
@@ -208,6 +233,12 @@ void RecordPanel::load() {
 
 QString RecordPanel::store() {
     if (!table_ || table_->state() == engine::Table::State::Browse) return {};
+    // Text the table cannot hold is refused before anything is stored, never turned into "?".
+    for (const auto& [field, changed] : dirty_) {
+        if (!changed) continue;
+        const QString problem = core::checkStorableText(labelOf(field), text(field.c_str()));
+        if (!problem.isEmpty()) return problem;
+    }
     QString error;
     for (const auto& [field, changed] : dirty_) {
         if (!changed) continue;

@@ -26,12 +26,16 @@ class RecordPanel : public QWidget {
     void bind(engine::Table* table) { table_ = table; }
     // Shows the current record (or the edit buffer); no signals while filling.
     void load();
+    // Shows the edit buffer in the fields the user has not typed into (defaults of a new record).
+    void loadUntouched();
     // Writes the fields the user changed into the edit buffer. Returns the first error text.
     QString store();
     bool hasChanges() const { return !dirty_.empty(); }
     void clearChanges() { dirty_.clear(); }
     // Moves the keyboard focus to a field by its name ("System", "Talkgroup", ...).
     void focusField(const QString& field);
+    // The label a user sees for a field ("Ch. Name" for CH_Name).
+    static QString labelOf(const std::string& field);
 
     QComboBox* SystemDBComboBox;
     QLineEdit* TalkgroupDBEdit;

@@ -18,10 +18,10 @@ DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent) {
         const char* hint;
     } specs[ButtonCount] = {
         {"FirstButton", "|\u25C0", "First record"}, {"PriorButton", "\u25C0", "Prior record"},
-        {"NextButton", "\u25B6", "Next record"},     {"LastButton", "\u25B6|", "Last record"},
-        {"InsertButton", "+", "Insert record"},      {"DeleteButton", "\u2212", "Delete record"},
-        {"EditButton", "\u25B2", "Edit record"},     {"PostButton", "\u2713", "Post edit"},
-        {"CancelButton", "\u2715", "Cancel edit"},   {"RefreshButton", "\u21BB", "Refresh data"},
+        {"NextButton", "\u25B6", "Next record"},    {"LastButton", "\u25B6|", "Last record"},
+        {"InsertButton", "+", "Insert record"},     {"DeleteButton", "\u2212", "Delete record"},
+        {"EditButton", "\u25B2", "Edit record"},    {"PostButton", "\u2713", "Post edit"},
+        {"CancelButton", "\u2715", "Cancel edit"},  {"RefreshButton", "\u21BB", "Refresh data"},
     };
     for (int i = 0; i < ButtonCount; ++i) {
         auto* b = new QToolButton(this);

@@ -14,7 +14,7 @@ namespace qv::ui {
 
 class DBNavigator : public QWidget {
     Q_OBJECT
-public:
+  public:
     enum Button { First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh, ButtonCount };
 
     explicit DBNavigator(QWidget* parent = nullptr);
@@ -22,10 +22,10 @@ public:
     // Enables the buttons for the table's state (open, at Bof/Eof, editing).
     void sync(const engine::Table* table);
 
-signals:
+  signals:
     void clicked(qv::ui::DBNavigator::Button button);
 
-private:
+  private:
     std::array<QToolButton*, ButtonCount> buttons_{};
 };
 

@@ -1,10 +1,10 @@
 #include "ui/widgets/help.h"
 
+#include "ui/widgets/help_window.h"
+
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace qv::ui {
 
@@ -24,8 +24,7 @@ QString helpPage(int topic) {
 }
 
 void showHelpTopic(int topic) {
-    const QString page = helpPage(topic);
-    if (!page.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    THelpWindow::show(topic);
 }
 
 } // namespace qv::ui

@@ -1,4 +1,4 @@
-// Help pages, opened by topic number in the desktop's browser.
+// Help pages, opened by topic number in the program's own help window.
 #pragma once
 
 #include <QString>
@@ -10,6 +10,7 @@ namespace qv::ui {
 QString helpDirectory();
 // Path of the page for a topic (e.g. 911), or empty when it is missing.
 QString helpPage(int topic);
+// Shows the topic in the help window (see help_window.h).
 void showHelpTopic(int topic);
 
 } // namespace qv::ui

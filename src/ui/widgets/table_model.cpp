@@ -3,6 +3,9 @@
 #include "core/text_codec.h"
 #include "engine/value_text.h"
 
+#include <QColor>
+#include <QFont>
+
 namespace qv::ui {
 
 TableModel::TableModel(engine::Table& table, QObject* parent) : QAbstractTableModel(parent), table_(table) {}
@@ -26,13 +29,19 @@ int TableModel::fieldAt(int column) const {
 }
 
 void TableModel::refresh(bool force) {
-    if (!force && table_.generation() == generation_) return;
+    // A new record being inserted has a row of its own at the end, and no other row stands for it;
+    // after Cancel or Post the rows are read again, so a cancelled record never stays on screen.
+    const bool inserting = table_.isOpen() && table_.state() == engine::Table::State::Insert;
+    if (!force && table_.generation() == generation_ && inserting == insertShown_) return;
     beginResetModel();
+    insertShown_ = inserting;
     if (table_.isOpen()) {
         rows_ = table_.visibleRecords();
+        if (inserting) rows_.push_back(0);
         if (columns_.empty() || columns_.size() > table_.fields().size() * 4) {
             columns_.clear();
-            for (size_t i = 0; i < table_.fields().size(); ++i) columns_.push_back(int(i));
+            for (size_t i = 0; i < table_.fields().size(); ++i)
+                columns_.push_back(int(i));
             titles_.assign(columns_.size(), QString());
         }
     } else {
@@ -53,7 +62,14 @@ int TableModel::rowOf(long recno) const {
     return -1;
 }
 
-int TableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int TableModel::currentRow() const {
+    if (insertShown_) return int(rows_.size()) - 1;
+    return table_.isOpen() && table_.RecNo() > 0 ? rowOf(table_.RecNo()) : -1;
+}
+
+int TableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
 
 int TableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() || !table_.isOpen() ? 0 : int(columns_.size());
@@ -76,14 +92,22 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     const long recno = recnoAt(index.row());
     const auto& f = table_.fields()[size_t(field)];
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::Alignment((f.type == 'N' || f.type == 'F' ? Qt::AlignRight : Qt::AlignLeft) |
-                                                 Qt::AlignVCenter));
-    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    // The record being edited shows its edit buffer, so the grid follows the record panel.
-    const uint8_t* rec = (recno == table_.RecNo() && table_.state() != engine::Table::State::Browse)
-                             ? table_.currentData()
-                             : table_.recordData(recno);
+        return QVariant::fromValue(Qt::Alignment(
+            (f.type == 'N' || f.type == 'F' ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+    // The record being edited (or inserted) shows its edit buffer, so the grid follows the panel.
+    const bool buffer = (recno == 0 && insertShown_) ||
+                        (recno == table_.RecNo() && table_.state() == engine::Table::State::Edit);
+    const uint8_t* rec = buffer ? table_.currentData() : table_.recordData(recno);
     if (!rec) return {};
+    const bool deleted = rec[0] == '*';
+    if (role == Qt::ForegroundRole) return deleted ? QVariant(QColor(Qt::gray)) : QVariant();
+    if (role == Qt::FontRole) {
+        if (!deleted) return {};
+        QFont font;
+        font.setStrikeOut(true);
+        return font;
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     return displayText(f, rec);
 }
 
@@ -107,12 +131,14 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
     if (role != Qt::EditRole || readOnly_ || !index.isValid()) return false;
     const int field = fieldAt(index.column());
     const long recno = recnoAt(index.row());
-    if (field < 0 || !recno) return false;
+    const bool newRecord = recno == 0 && insertShown_;
+    if (field < 0 || (!recno && !newRecord)) return false;
     const auto& f = table_.fields()[size_t(field)];
     QString text = value.toString();
-    if (f.type == 'L') text = (text == "True" || text == "T" || text == "1") ? "T" : (text.isEmpty() ? "" : "F");
+    if (f.type == 'L')
+        text = (text == "True" || text == "T" || text == "1") ? "T" : (text.isEmpty() ? "" : "F");
     try {
-        if (table_.RecNo() != recno || table_.state() == engine::Table::State::Browse) {
+        if (!newRecord && (table_.RecNo() != recno || table_.state() == engine::Table::State::Browse)) {
             table_.GoTo(recno);
             table_.Edit();
         }

@@ -12,7 +12,7 @@ namespace qv::ui {
 
 class TableModel : public QAbstractTableModel {
     Q_OBJECT
-public:
+  public:
     explicit TableModel(engine::Table& table, QObject* parent = nullptr);
 
     // Columns show these fields (0-based field indexes); by default every field in file order.
@@ -25,8 +25,10 @@ public:
 
     // Re-reads the visible records when the table changed since the last look.
     void refresh(bool force = false);
-    long recnoAt(int row) const;
+    long recnoAt(int row) const; // 0 for the new record of an insert
     int rowOf(long recno) const; // -1 when not visible
+    // The row of the table's current record: the last row while a new record is being inserted.
+    int currentRow() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -41,12 +43,13 @@ public:
     // The text a user sees for a field value: logicals as True/False.
     static QString displayText(const engine::FieldDef& field, const uint8_t* record);
 
-private:
+  private:
     engine::Table& table_;
     std::vector<int> columns_;
     std::vector<QString> titles_;
     std::vector<uint32_t> rows_;
     uint64_t generation_ = ~uint64_t(0);
+    bool insertShown_ = false; // rows_ ends with the new record's row (record number 0)
     bool readOnly_ = false;
 };
 
