@@ -53,6 +53,11 @@ class TMainForm : public QMainWindow {
     MainCommands& commands() { return commands_; }
     QAction* action(Command id) const { return commands_.action(id); }
     QAction* action(const QString& objectName) const { return commands_.action(commandNamed(objectName)); }
+    // By objectName, for hooks written before the command table; an unknown name throws.
+    void hookAction(const QString& objectName, std::function<void()> run,
+                    bool /*needsFile: the table says*/ = false) {
+        commands_.hook(commandNamed(objectName), std::move(run));
+    }
 
     void OpenStartupFile();
     void PopulateFilterCB();
