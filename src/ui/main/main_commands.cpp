@@ -49,7 +49,8 @@ void MainCommands::hook(Command id, std::function<void()> run, std::function<boo
     QAction* a = action(id);
     QObject::connect(a, &QAction::triggered, a, std::move(run));
     hooked_[id] = alsoNeeds ? std::move(alsoNeeds) : [] { return true; };
-    a->setEnabled(row(id).needs == Needs::Nothing && hooked_[id]());
+    // A command hooked while a file is already open (the start-up file) is enabled at once.
+    enable(fileOpen_, writable_);
 }
 
 bool MainCommands::isHooked(Command id) const {
@@ -57,6 +58,8 @@ bool MainCommands::isHooked(Command id) const {
 }
 
 void MainCommands::enable(bool fileOpen, bool writable) {
+    fileOpen_ = fileOpen;
+    writable_ = writable;
     for (const auto& [id, alsoNeeds] : hooked_) {
         bool on = true;
         switch (row(id).needs) {

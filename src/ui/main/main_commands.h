@@ -175,6 +175,8 @@ class MainCommands {
   private:
     std::map<Command, QAction*> actions_;
     std::map<Command, std::function<bool()>> hooked_;
+    bool fileOpen_ = false;
+    bool writable_ = false;
 };
 
 } // namespace qv::ui
