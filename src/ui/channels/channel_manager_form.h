@@ -58,7 +58,7 @@ class TChannelManagerForm : public QDialog {
     std::function<void()> onScannerConfiguration; // the configuration window (main window's)
     std::function<void()> onPrint;                // the printed channel report
 
-    // ---- the spec's controls
+    // ---- the window's controls
     QMenuBar* MainMenu;
     QTabWidget* PageControl1;
     QTableView* DBGrid1;
