@@ -82,8 +82,10 @@ void BM_FilterKeystroke(benchmark::State& state) {
     bool odd = false;
     for (auto _ : state) {
         // "C" then "Ci" and back: each keystroke re-filters 100,000 records and repaints.
-        if (!odd) QTest::keyClick(edit, 'C');
-        else QTest::keyClick(edit, 'i');
+        if (!odd)
+            QTest::keyClick(edit, 'C');
+        else
+            QTest::keyClick(edit, 'i');
         if (odd) edit->clear();
         form.DBGrid2->viewport()->repaint();
         odd = !odd;

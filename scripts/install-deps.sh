@@ -12,7 +12,7 @@ packages=(
 if [ "${1:-}" = "--test" ]; then
   packages+=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     libdbd-xbase-perl python3 python3-dbfread python3-dbf pgdbf
     xvfb xauth hyperfine time
     desktop-file-utils appstream

@@ -11,7 +11,7 @@
 namespace qv::cli {
 
 class ConsolePrompter : public core::QuietPrompter {
-public:
+  public:
     QStringList messages; // every message shown, in order
 
     void message(const QString& text, Icon, const QString&, const QString& detail) override {
@@ -21,7 +21,8 @@ public:
         return messages.isEmpty() ? fallback : messages.join("; ").toStdString();
     }
     void printWarnings() const {
-        for (const auto& m : messages) std::fprintf(stderr, "warning: %s\n", m.toUtf8().constData());
+        for (const auto& m : messages)
+            std::fprintf(stderr, "warning: %s\n", m.toUtf8().constData());
     }
     bool question(const QString& text, const QString&) override {
         std::fprintf(stderr, "%s [answered No]\n", text.toUtf8().constData());

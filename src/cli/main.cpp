@@ -38,7 +38,8 @@ bool takeOption(Args& args, const std::string& name, std::string& value) {
 
 void expectPositional(const Args& args, size_t count, const char* usage) {
     for (const auto& a : args)
-        if (a.size() > 2 && a.rfind("--", 0) == 0) throw UsageError{"unknown option " + a + "; usage: " + usage};
+        if (a.size() > 2 && a.rfind("--", 0) == 0)
+            throw UsageError{"unknown option " + a + "; usage: " + usage};
     if (args.size() != count) throw UsageError{std::string("usage: ") + usage};
 }
 
@@ -59,7 +60,8 @@ std::map<std::string, Command>& registry() {
 
 void usage(FILE* out) {
     std::fputs("usage: quorvane-cli COMMAND [ARGS]\n", out);
-    for (const auto& [name, command] : registry()) std::fprintf(out, "  %s\n", command.usage.c_str());
+    for (const auto& [name, command] : registry())
+        std::fprintf(out, "  %s\n", command.usage.c_str());
     std::fputs(
         "\"quorvane-cli COMMAND --help\" tells more about one command.\n"
         "Exit status: 0 the job was done; 1 it could not be done (a table or the scanner failed it);\n"

@@ -18,8 +18,10 @@ namespace {
 std::vector<std::string> splitTabs(const std::string& line) {
     std::vector<std::string> out(1);
     for (char c : line) {
-        if (c == '\t') out.emplace_back();
-        else out.back().push_back(c);
+        if (c == '\t')
+            out.emplace_back();
+        else
+            out.back().push_back(c);
     }
     return out;
 }
@@ -69,7 +71,8 @@ int tgAdd(Args args) {
     auto probe = core::probeTalkgroupFile(args[0]);
     if (!probe.opened) throw UsageError{probe.engineError.toStdString()};
     if (!probe.accepted) throw UsageError{"Not a Quorvane File."};
-    if (probe.needsUpgrade) throw UsageError{"the file has an older layout: open it first (quorvane-cli tg-open)"};
+    if (probe.needsUpgrade)
+        throw UsageError{"the file has an older layout: open it first (quorvane-cli tg-open)"};
     engine::Table t;
     t.setPath(args[0]);
     t.open();
@@ -91,7 +94,8 @@ int tgOpen(Args args) {
     ConsolePrompter prompter;
     core::TalkgroupDatabase db(settings, prompter);
     db.setRemembersStartupFile(false);
-    auto probe = core::probeTalkgroupFile(QFileInfo(QString::fromStdString(args[0])).absoluteFilePath().toStdString());
+    auto probe =
+        core::probeTalkgroupFile(QFileInfo(QString::fromStdString(args[0])).absoluteFilePath().toStdString());
     const size_t fieldsBefore = probe.opened ? [&] {
         engine::Table t;
         t.setPath(args[0]);
@@ -103,10 +107,13 @@ int tgOpen(Args args) {
     prompter.printWarnings();
     auto& t = db.table();
     std::printf("opened %s\n", t.fileName().c_str());
-    if (probe.needsUpgrade && fieldsBefore < 17) std::printf("upgraded from %zu fields\n", fieldsBefore);
-    else if (probe.needsUpgrade) std::printf("upgraded CH_NAME to 16 characters\n");
+    if (probe.needsUpgrade && fieldsBefore < 17)
+        std::printf("upgraded from %zu fields\n", fieldsBefore);
+    else if (probe.needsUpgrade)
+        std::printf("upgraded CH_NAME to 16 characters\n");
     std::printf("records %ld\n", t.RecCount());
-    std::printf("order %s\n", t.IndexOrder() > 0 ? t.tags()[size_t(t.IndexOrder() - 1)].name.c_str() : "none");
+    std::printf("order %s\n",
+                t.IndexOrder() > 0 ? t.tags()[size_t(t.IndexOrder() - 1)].name.c_str() : "none");
     return 0;
 }
 

@@ -9,7 +9,7 @@
 namespace qv::core {
 
 class Prompter {
-public:
+  public:
     enum class Icon { None, Information, Warning, Error, Question };
 
     virtual ~Prompter() = default;

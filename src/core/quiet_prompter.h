@@ -7,7 +7,7 @@
 namespace qv::core {
 
 class QuietPrompter : public Prompter {
-public:
+  public:
     void message(const QString&, Icon, const QString&, const QString&) override {}
     bool question(const QString&, const QString&) override { return false; }
     void showStatus(const QString&, bool) override { cancelled_ = false; }
@@ -21,7 +21,7 @@ public:
     void setCancelRequested(bool cancelled) override { cancelled_ = cancelled; }
     void beep() override {}
 
-private:
+  private:
     bool cancelled_ = false;
 };
 

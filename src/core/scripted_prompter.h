@@ -10,11 +10,11 @@
 namespace qv::core {
 
 class ScriptedPrompter : public Prompter {
-public:
+  public:
     // Each shown item is logged as "message: TEXT", "question: TEXT", "status: LINE1", "line2: TEXT",
     // "progress: N", "hide", "beep".
     QStringList log;
-    std::deque<bool> answers;       // questions pop from the front; empty means No
+    std::deque<bool> answers; // questions pop from the front; empty means No
     bool defaultAnswer = false;
     // Called at every processEvents(); a test may set the cancel flag from here.
     std::function<void(ScriptedPrompter&)> onProcessEvents;
@@ -25,7 +25,9 @@ public:
     int busyDepth = 0;       // hourglass calls on minus off: 0 once the work is done
     QStringList statusTexts; // every status-bar text, in order
 
-    void message(const QString& text, Icon, const QString&, const QString&) override { log << "message: " + text; }
+    void message(const QString& text, Icon, const QString&, const QString&) override {
+        log << "message: " + text;
+    }
     bool question(const QString& text, const QString&) override {
         log << "question: " + text;
         if (answers.empty()) return defaultAnswer;
@@ -66,7 +68,7 @@ public:
     void setBusy(bool on) override { busyDepth += on ? 1 : -1; }
     void setStatusText(const QString& text) override { statusTexts << text; }
 
-private:
+  private:
     bool cancelled_ = false;
 };
 

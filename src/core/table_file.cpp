@@ -175,7 +175,8 @@ void removeTableFiles(const std::string& tablePath) {
 
 // ------------------------------------------------------------------ TableFile
 
-TableFile::TableFile(TableLayout layout, Prompter& prompter) : prompter_(prompter), layout_(std::move(layout)) {}
+TableFile::TableFile(TableLayout layout, Prompter& prompter)
+    : prompter_(prompter), layout_(std::move(layout)) {}
 
 void TableFile::reportEngineError(const std::string& what) {
     note("error: " + engineText(what).toStdString());

@@ -51,7 +51,8 @@ struct TableLayout {
 
 // Creates a table file with `layout`. 0 on success; otherwise the step that failed, 1 CreateNew or
 // 2 CreateExec, with the engine's reason in `error`.
-int createTable(const std::string& path, const std::vector<FieldLayout>& layout, std::string* error = nullptr);
+int createTable(const std::string& path, const std::vector<FieldLayout>& layout,
+                std::string* error = nullptr);
 
 // Looks at a file without changing it.
 struct TableProbe {
@@ -65,7 +66,7 @@ TableProbe probeTable(const std::string& path);
 QString engineText(const std::string& what);
 
 class TableFile {
-public:
+  public:
     TableFile(TableLayout layout, Prompter& prompter);
     virtual ~TableFile() = default;
     TableFile(const TableFile&) = delete;
@@ -86,7 +87,7 @@ public:
     // prove that a kill at any step leaves the data whole and the next open finishes the work.
     std::function<void(std::string_view step)> upgradeStepHook;
 
-protected:
+  protected:
     // One line of what was done, for callers that report it; errors start with "error: ".
     virtual void note(const std::string& /*line*/) {}
     // Hourglass cursor around exclusive work.
@@ -132,7 +133,7 @@ protected:
 
     Prompter& prompter_;
 
-private:
+  private:
     void removeScratch();
 
     TableLayout layout_;

@@ -9,11 +9,12 @@ namespace qv::core {
 
 const std::vector<FieldLayout>& talkgroupLayout() {
     static const std::vector<FieldLayout> layout = {
-        {"System", 'C', 20, 0},    {"Talkgroup", 'C', 11, 0},  {"CH_Name", 'C', 16, 0},    {"User", 'C', 20, 0},
-        {"Class", 'C', 20, 0},     {"Service", 'C', 44, 0},    {"Notes", 'C', 80, 0},      {"Bank", 'C', 4, 0},
-        {"Channel", 'N', 5, 0},    {"Lockout", 'L', 1, 0},     {"Date", 'D', 8, 0},        {"CustomTXT", 'C', 20, 0},
-        {"CustomNum", 'N', 9, 5},  {"CustomLog", 'L', 1, 0},   {"TalkgroupS", 'C', 11, 0}, {"BeepAlert", 'L', 1, 0},
-        {"Record", 'L', 1, 0},
+        {"System", 'C', 20, 0},   {"Talkgroup", 'C', 11, 0}, {"CH_Name", 'C', 16, 0},
+        {"User", 'C', 20, 0},     {"Class", 'C', 20, 0},     {"Service", 'C', 44, 0},
+        {"Notes", 'C', 80, 0},    {"Bank", 'C', 4, 0},       {"Channel", 'N', 5, 0},
+        {"Lockout", 'L', 1, 0},   {"Date", 'D', 8, 0},       {"CustomTXT", 'C', 20, 0},
+        {"CustomNum", 'N', 9, 5}, {"CustomLog", 'L', 1, 0},  {"TalkgroupS", 'C', 11, 0},
+        {"BeepAlert", 'L', 1, 0}, {"Record", 'L', 1, 0},
     };
     return layout;
 }

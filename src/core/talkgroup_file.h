@@ -20,16 +20,16 @@ inline constexpr const char* kDefaultTagExpression = "UPPER(System)+UPPER(Talkgr
 QString proposeFileName(const QString& directory, const QString& prefix = "QVFILE");
 
 struct ProbeResult {
-    bool opened = false;     // the engine could open it at all
-    QString engineError;     // why not
-    bool accepted = false;   // a talkgroup database of 15, 16 or 17 fields with the right types
+    bool opened = false;   // the engine could open it at all
+    QString engineError;   // why not
+    bool accepted = false; // a talkgroup database of 15, 16 or 17 fields with the right types
     bool needsUpgrade = false;
 };
 // Looks at a file without changing it.
 ProbeResult probeTalkgroupFile(const std::string& path);
 
 class TalkgroupDatabase : public TableFile {
-public:
+  public:
     TalkgroupDatabase(SettingsStore& settings, Prompter& prompter);
 
     // Steps the window adds to every successful New, Open and upgrade: menus, counts, caption.
@@ -52,7 +52,7 @@ public:
 
     QString caption() const;
 
-private:
+  private:
     void finish();
     void writeStartupKeys();
     void status(const QString& text) { prompter_.setStatusText(text); }

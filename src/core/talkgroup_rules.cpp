@@ -14,9 +14,12 @@ bool isDecimalNumber(const std::string& s) {
     size_t i = (s[0] == '-' || s[0] == '+') ? 1 : 0;
     bool digits = false, point = false;
     for (; i < s.size(); ++i) {
-        if (s[i] >= '0' && s[i] <= '9') digits = true;
-        else if (s[i] == '.' && !point) point = true;
-        else return false;
+        if (s[i] >= '0' && s[i] <= '9')
+            digits = true;
+        else if (s[i] == '.' && !point)
+            point = true;
+        else
+            return false;
     }
     return digits;
 }
@@ -31,15 +34,18 @@ bool isWholeNumber(const std::string& s, long long& value) {
     return true;
 }
 
-std::string last11(const std::string& s) { return s.size() <= 11 ? s : s.substr(s.size() - 11); }
+std::string last11(const std::string& s) {
+    return s.size() <= 11 ? s : s.substr(s.size() - 11);
+}
 
 std::string trimRight(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
     return s;
 }
 
-const char* const kCopyFields[12] = {"System",  "Talkgroup", "CH_Name", "User",      "Class",     "Service",
-                                     "Notes",   "Bank",      "Channel", "CustomTXT", "CustomNum", "Date"};
+const char* const kCopyFields[12] = {"System", "Talkgroup", "CH_Name", "User",      "Class",     "Service",
+                                     "Notes",  "Bank",      "Channel", "CustomTXT", "CustomNum", "Date"};
 
 } // namespace
 
@@ -103,7 +109,8 @@ void TalkgroupRules::afterInsert(engine::Table& t) {
 
 void TalkgroupRules::afterPost(engine::Table& t) {
     if (easyAdd && inserted_) {
-        memory_ = {t.getString("System"), t.getString("User"), t.getString("Class"), t.getString("Talkgroup")};
+        memory_ = {t.getString("System"), t.getString("User"), t.getString("Class"),
+                   t.getString("Talkgroup")};
         inserted_ = false;
     }
     if (countsChanged) countsChanged();
@@ -111,7 +118,8 @@ void TalkgroupRules::afterPost(engine::Table& t) {
 
 void TalkgroupRules::copy(const engine::Table& t) {
     if (!t.isOpen()) return;
-    for (int i = 0; i < 12; ++i) buffer_.text[i] = t.getString(kCopyFields[i]);
+    for (int i = 0; i < 12; ++i)
+        buffer_.text[i] = t.getString(kCopyFields[i]);
     buffer_.customLog = t.getBool("CustomLog");
     buffer_.lockout = t.getBool("Lockout");
     buffer_.beepAlert = t.getBool("BeepAlert");
@@ -121,7 +129,8 @@ void TalkgroupRules::copy(const engine::Table& t) {
 void TalkgroupRules::paste(engine::Table& t) const {
     if (!t.isOpen() || !copied_) return;
     t.Edit();
-    for (int i = 0; i < 12; ++i) t.setString(kCopyFields[i], buffer_.text[i]);
+    for (int i = 0; i < 12; ++i)
+        t.setString(kCopyFields[i], buffer_.text[i]);
     t.setBool("CustomLog", buffer_.customLog);
     t.setBool("Lockout", buffer_.lockout);
     t.setBool("BeepAlert", buffer_.beepAlert);

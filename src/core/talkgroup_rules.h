@@ -22,7 +22,7 @@ TalkgroupForms deriveTalkgroupS(const std::string& talkgroup);
 std::optional<std::string> nextTalkgroup(const std::string& remembered);
 
 class TalkgroupRules {
-public:
+  public:
     // Attaches before-post, after-insert, after-post and after-delete to `table`; a table opened
     // again keeps its events, so this is done once per table object.
     void attach(engine::Table& table);
@@ -47,7 +47,7 @@ public:
     };
     const Memory& memory() const { return memory_; }
 
-private:
+  private:
     void beforePost(engine::Table& t);
     void afterInsert(engine::Table& t);
     void afterPost(engine::Table& t);

@@ -13,6 +13,8 @@ inline QString fromTable(std::string_view bytes) {
     return QString::fromStdString(engine::cp1252ToUtf8(bytes));
 }
 
-inline std::string toTable(const QString& text) { return engine::utf8ToCp1252(text.toStdString()); }
+inline std::string toTable(const QString& text) {
+    return engine::utf8ToCp1252(text.toStdString());
+}
 
 } // namespace qv::core

@@ -16,7 +16,7 @@ struct Tag {
     std::string forExpression; // condition; we always write none, but read what is there
     bool unique = false;
     bool descending = false;
-    char keyType = 'C';        // 'C' blank-padded text; 'N'/'D' 8-byte key form; 'L' one byte
+    char keyType = 'C'; // 'C' blank-padded text; 'N'/'D' 8-byte key form; 'L' one byte
     uint16_t keyLength = 0;
     // Entries in ascending byte order of key, ties by record number (a descending tag is walked
     // from the end). keys holds recnos.size() * keyLength bytes.

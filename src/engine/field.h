@@ -10,16 +10,16 @@ namespace qv::engine {
 
 // Raised for I/O failures and files the engine refuses; the message names the file and the fault.
 class EngineError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 struct FieldDef {
-    std::string name;      // as stored in the file (upper case for the tables we create)
-    char type = 'C';       // C N F L D, and read as text: I B Y T M G (also '+', '@', 'O', 'Q', 'V', 'W')
-    uint8_t width = 0;     // bytes in the record
+    std::string name;  // as stored in the file (upper case for the tables we create)
+    char type = 'C';   // C N F L D, and read as text: I B Y T M G (also '+', '@', 'O', 'Q', 'V', 'W')
+    uint8_t width = 0; // bytes in the record
     uint8_t decimals = 0;
-    uint32_t offset = 0;   // from the start of the record; byte 0 of a record is the deletion flag
+    uint32_t offset = 0; // from the start of the record; byte 0 of a record is the deletion flag
 };
 
 using FieldList = std::vector<FieldDef>;

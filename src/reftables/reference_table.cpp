@@ -54,7 +54,8 @@ bool ReferenceTable::create() {
         return false;
     case 2:
         note("error: File New failed (" + why + ")");
-        prompter_.message("File New failed", Prompter::Icon::Warning, QString::fromUtf8(layout_.fileNewCaption));
+        prompter_.message("File New failed", Prompter::Icon::Warning,
+                          QString::fromUtf8(layout_.fileNewCaption));
         return false;
     }
     note("created " + table().fileName() + " with " + fieldCount(layout_.fields.size()));
@@ -92,7 +93,8 @@ std::vector<std::string> ReferenceTable::openAtStart(const std::string& director
 }
 
 bool ReferenceTable::rebuildFrom(const std::string& sourcePath, bool tagBeforeAppend) {
-    const Rebuilt rebuilt = TableFile::rebuildFrom(sourcePath, {.tagBeforeAppend = tagBeforeAppend, .pack = false});
+    const Rebuilt rebuilt =
+        TableFile::rebuildFrom(sourcePath, {.tagBeforeAppend = tagBeforeAppend, .pack = false});
     switch (rebuilt.result) {
     case RebuildResult::Done:
         note("rebuilt " + table().fileName() + " with " + fieldCount(layout_.fields.size()) + ", " +
@@ -104,7 +106,8 @@ bool ReferenceTable::rebuildFrom(const std::string& sourcePath, bool tagBeforeAp
         return false;
     case RebuildResult::CreateIncomplete:
         note("error: File New failed (" + rebuilt.why + ")");
-        prompter_.message("File New failed", Prompter::Icon::Warning, QString::fromUtf8(layout_.fileNewCaption));
+        prompter_.message("File New failed", Prompter::Icon::Warning,
+                          QString::fromUtf8(layout_.fileNewCaption));
         return false;
     case RebuildResult::AppendFailed:
     case RebuildResult::Failed:

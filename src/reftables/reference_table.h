@@ -13,8 +13,8 @@
 
 namespace qv::reftables {
 
-using core::kDefaultTag;
 using core::FieldLayout;
+using core::kDefaultTag;
 
 struct TableLayout {
     const char* fileName;

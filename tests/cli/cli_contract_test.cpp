@@ -20,7 +20,8 @@ std::vector<std::string> commandNames() {
     std::istringstream lines(cli({"--help"}).out);
     std::vector<std::string> names;
     for (std::string line; std::getline(lines, line);)
-        if (line.size() > 2 && line.rfind("  ", 0) == 0 && line[2] != ' ') names.push_back(line.substr(2, line.find(' ', 2) - 2));
+        if (line.size() > 2 && line.rfind("  ", 0) == 0 && line[2] != ' ')
+            names.push_back(line.substr(2, line.find(' ', 2) - 2));
     return names;
 }
 

@@ -23,11 +23,13 @@ TEST_F(TgCli, AddRunsTheRecordRules) {
     const auto file = dir.file("QVFILE1.DBF");
     auto r = cli({"tg-new", file});
     ASSERT_EQ(r.code, 0) << r.err;
-    r = cli({"tg-add", file}, "Metro\t154.43\tZoë\tCity\tPolice\t\t\tA\t1\tT\t03/15/2024\t\t7\tF\tignored\tF\tT\n"
-                              "Metro\t100-5\n"
-                              "County\t1234\n");
+    r = cli({"tg-add", file},
+            "Metro\t154.43\tZoë\tCity\tPolice\t\t\tA\t1\tT\t03/15/2024\t\t7\tF\tignored\tF\tT\n"
+            "Metro\t100-5\n"
+            "County\t1234\n");
     ASSERT_EQ(r.code, 0) << r.err;
-    r = cli({"dbf-query", file, "--order", "Default", "--fields", "System,Talkgroup,TalkgroupS,CH_Name,Record"});
+    r = cli(
+        {"dbf-query", file, "--order", "Default", "--fields", "System,Talkgroup,TalkgroupS,CH_Name,Record"});
     EXPECT_EQ(r.out, "County\t1234\t00000001234\t\tF\n"
                      "Metro\t  154.43000\t  154.43000\tZoë\tT\n"
                      "Metro\t100-5\t00000100-05\t\tF\n");

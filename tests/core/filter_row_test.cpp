@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 using qv::core::describeEmptyFilterRow;
-using qv::core::FilterRowTexts;
 using qv::core::filterRowExpression;
+using qv::core::FilterRowTexts;
 
 TEST(FilterRow, ExpressionQuotesWhatIsTypedAndTreatsAllAsEmpty) {
     const struct {
@@ -23,8 +23,9 @@ TEST(FilterRow, ExpressionQuotesWhatIsTypedAndTreatsAllAsEmpty) {
 }
 
 TEST(FilterRow, EmptyResultNamesTheRestrictions) {
-    EXPECT_EQ(describeEmptyFilterRow({"Metro", "***ALL***", "ci"}).toStdString(),
-              "No records match System = \"Metro\" and Class = \"ci\" (a value matches names that begin with it, "
-              "case as typed)");
+    EXPECT_EQ(
+        describeEmptyFilterRow({"Metro", "***ALL***", "ci"}).toStdString(),
+        "No records match System = \"Metro\" and Class = \"ci\" (a value matches names that begin with it, "
+        "case as typed)");
     EXPECT_EQ(describeEmptyFilterRow({"***ALL***", "", ""}).toStdString(), "No records");
 }

@@ -438,7 +438,8 @@ TEST_F(SettingsStoreTest, TheProgramHearsOfAFailedWriteFromItsPrompter) {
     store.reportWriteFailuresTo(&prompter);
     store.WriteInteger(QStringLiteral("S"), QStringLiteral("k"), 5);
     ASSERT_EQ(prompter.log.size(), 1);
-    EXPECT_TRUE(prompter.log[0].startsWith("message: The settings could not be saved")) << prompter.log[0].toStdString();
+    EXPECT_TRUE(prompter.log[0].startsWith("message: The settings could not be saved"))
+        << prompter.log[0].toStdString();
 }
 
 } // namespace

@@ -25,7 +25,9 @@ struct TalkgroupFile : ::testing::Test {
     ScriptedPrompter prompter;
     TalkgroupDatabase db{settings, prompter};
     int finished = 0;
-    void SetUp() override { db.onFinished = [this] { ++finished; }; }
+    void SetUp() override {
+        db.onFinished = [this] { ++finished; };
+    }
 
     QString path(const char* name) { return QString::fromStdString(dir.file(name)); }
 
@@ -40,7 +42,8 @@ struct TalkgroupFile : ::testing::Test {
         t.open();
         for (const auto& row : rows) {
             t.Append();
-            for (size_t i = 0; i < row.size(); ++i) t.setString(layout[i].name, row[i]);
+            for (size_t i = 0; i < row.size(); ++i)
+                t.setString(layout[i].name, row[i]);
             t.Post();
         }
     }
@@ -60,7 +63,8 @@ TEST_F(TalkgroupFile, NewProposesTheFirstFreeNameAndOpensWithTheDefaultTag) {
     EXPECT_GT(db.table().IndexOrder(), 0);
     EXPECT_EQ(db.caption(), "Quorvane for Windows - QVFILE3.DBF");
     EXPECT_EQ(settings.ReadString("Startup File", "Table Name", ""), "QVFILE3.DBF");
-    EXPECT_EQ(settings.ReadString("Startup File", "Directory", ""), QString::fromStdString(dir.path().string() + "/"));
+    EXPECT_EQ(settings.ReadString("Startup File", "Directory", ""),
+              QString::fromStdString(dir.path().string() + "/"));
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(prompter.log.isEmpty()) << prompter.log.join("|").toStdString();
     EXPECT_EQ(prompter.busyDepth, 0);
@@ -101,8 +105,8 @@ TEST_F(TalkgroupFile, OldLayoutsAreUpgradedKeepingEveryValue) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         makeTable(c.name, c.edit,
-                  {{"Metro", "1203", "Dispatch", "City", "Police", "svc", "notes", "A", "3", "T", "20240315", "txt",
-                    "2.5", "T", "00000001203"},
+                  {{"Metro", "1203", "Dispatch", "City", "Police", "svc", "notes", "A", "3", "T", "20240315",
+                    "txt", "2.5", "T", "00000001203"},
                    {"County", "55", "Fire Ops", "", "Fire"}});
         {
             Table t; // a deleted record goes away in the upgrade's pack

@@ -30,7 +30,8 @@ TEST(TalkgroupRules, SortFormOfTheTalkgroup) {
         SCOPED_TRACE(c.talkgroup);
         auto f = deriveTalkgroupS(c.talkgroup);
         EXPECT_EQ(f.talkgroup, c.stored);
-        EXPECT_EQ(f.talkgroupS, std::string(c.sortForm).substr(std::max<int>(0, int(strlen(c.sortForm)) - 11)));
+        EXPECT_EQ(f.talkgroupS,
+                  std::string(c.sortForm).substr(std::max<int>(0, int(strlen(c.sortForm)) - 11)));
     }
 }
 
@@ -38,8 +39,9 @@ TEST(TalkgroupRules, NextTalkgroup) {
     struct Case {
         const char* remembered;
         const char* next; // null: none
-    } cases[] = {{"16", "48"}, {"48", "80"}, {"32", nullptr}, {"-16", "16"}, {"200-3", "200-4"},
-                 {"200-9", "200-10"}, {"200-3x", "200-4"}, {"", nullptr}, {"ABC", nullptr}, {"12-34", nullptr}};
+    } cases[] = {{"16", "48"},       {"48", "80"},        {"32", nullptr},     {"-16", "16"},
+                 {"200-3", "200-4"}, {"200-9", "200-10"}, {"200-3x", "200-4"}, {"", nullptr},
+                 {"ABC", nullptr},   {"12-34", nullptr}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.remembered);
         auto n = nextTalkgroup(c.remembered);
@@ -67,7 +69,8 @@ struct RulesOnTable : ::testing::Test {
         rules.focusField = [this](const char* f) { focus.push_back(f); };
         rules.countsChanged = [this] { ++counts; };
     }
-    void add(const char* system, const char* talkgroup, const char* user = "City", const char* cls = "Police") {
+    void add(const char* system, const char* talkgroup, const char* user = "City",
+             const char* cls = "Police") {
         t.Append();
         t.setString("System", system);
         t.setString("Talkgroup", talkgroup);

@@ -150,7 +150,9 @@ struct RoundTripCase {
     int minDepth = 1; // of the first tag by name, in a one-tag file
 };
 // The case's name in test names and failures, not its bytes.
-void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<RoundTripCase> roundTripCases() {
     std::vector<RoundTripCase> cases;

@@ -83,7 +83,8 @@ TEST(CrashSafety, KilledWriterLeavesWholeOldOrNewRecords) {
         int status = 0;
         ::waitpid(pid, &status, 0);
         long posted = 0, n = 0;
-        while (::read(fds[0], &n, sizeof n) == sizeof n) posted = n;
+        while (::read(fds[0], &n, sizeof n) == sizeof n)
+            posted = n;
         ::close(fds[0]);
 
         Table t;

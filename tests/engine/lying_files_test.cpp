@@ -55,7 +55,12 @@ struct Lie {
 TEST(LyingFiles, ReadWhatIsSafeRefuseTheRestNeverWrite) {
     const Lie lies[] = {
         {"too short", [](auto& b) { b.resize(20); }, "too short", nullptr, 0},
-        {"header length past the end", [](auto& b) { b[8] = 0xFF; b[9] = 0x7F; }, "header length", nullptr, 0},
+        {"header length past the end",
+         [](auto& b) {
+             b[8] = 0xFF;
+             b[9] = 0x7F;
+         },
+         "header length", nullptr, 0},
         {"descriptors overrun", [](auto& b) { b[160] = 'X'; }, "overrun", nullptr, 0},
         {"zero width", [](auto& b) { b[32 + 32 + 16] = 0; }, "zero width", nullptr, 0},
         {"unknown type", [](auto& b) { b[32 + 11] = 'X'; }, "unknown type", nullptr, 0},
@@ -70,7 +75,8 @@ TEST(LyingFiles, ReadWhatIsSafeRefuseTheRestNeverWrite) {
         {"count too low", [](auto& b) { b[4] = 1; }, nullptr, "header says 1 records, 3 whole", 3},
         {"half a record", [](auto& b) { b.resize(b.size() - 11); }, nullptr, "2 whole", 2},
         {"no end marker", [](auto& b) { b.pop_back(); }, nullptr, "end-of-file marker", 3},
-        {"padding after the end marker", [](auto& b) { b.resize(b.size() + 45, 0x1A); }, nullptr, "after the end", 3},
+        {"padding after the end marker", [](auto& b) { b.resize(b.size() + 45, 0x1A); }, nullptr,
+         "after the end", 3},
         {"bad number", [](auto& b) { b[161 + 7] = 'x'; }, nullptr, "record 1: bad number in QTY", 3},
         {"bad date", [](auto& b) { b[161 + 20 + 15] = '9'; }, nullptr, "record 2: invalid date in DAY", 3},
         {"bad deletion flag", [](auto& b) { b[161 + 20] = '#'; }, nullptr, "record 2: bad deletion flag", 3},
@@ -97,12 +103,14 @@ TEST(LyingFiles, ReadWhatIsSafeRefuseTheRestNeverWrite) {
             ASSERT_NO_THROW(t.open());
             EXPECT_EQ(t.RecCount(), lie.records);
             bool named = false;
-            for (const auto& f : t.faults()) named |= f.find(lie.fault) != std::string::npos;
+            for (const auto& f : t.faults())
+                named |= f.find(lie.fault) != std::string::npos;
             EXPECT_TRUE(named) << (t.faults().empty() ? "no fault" : t.faults()[0]);
             // Everything readable reads; the faulty value reads empty.
             t.SetDeleted(false);
             for (t.First(); !t.Eof(); t.Next())
-                for (const char* f : {"NAME", "QTY", "DAY", "OK"}) (void)t.getString(f);
+                for (const char* f : {"NAME", "QTY", "DAY", "OK"})
+                    (void)t.getString(f);
             t.GoTo(1);
             EXPECT_EQ(t.getString("NAME"), "alpha");
             if (std::string(lie.what) == "bad number") EXPECT_EQ(t.getString("QTY"), "");

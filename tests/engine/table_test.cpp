@@ -34,7 +34,8 @@ struct TalkgroupTable : ::testing::Test {
     }
     std::vector<std::string> column(const char* field) {
         std::vector<std::string> out;
-        for (t.First(); !t.Eof(); t.Next()) out.push_back(t.getString(field));
+        for (t.First(); !t.Eof(); t.Next())
+            out.push_back(t.getString(field));
         return out;
     }
 };
@@ -102,9 +103,18 @@ TEST_F(TalkgroupTable, EventsRunInOrderAndBeforePostCanRefuse) {
     t.open();
     std::vector<std::string> log;
     bool allow = false;
-    t.beforeInsert = [&](Table&) { log.push_back("beforeInsert"); return true; };
-    t.afterInsert = [&](Table& x) { log.push_back("afterInsert"); x.setBool("Record", false); };
-    t.beforePost = [&](Table&) { log.push_back("beforePost"); return allow; };
+    t.beforeInsert = [&](Table&) {
+        log.push_back("beforeInsert");
+        return true;
+    };
+    t.afterInsert = [&](Table& x) {
+        log.push_back("afterInsert");
+        x.setBool("Record", false);
+    };
+    t.beforePost = [&](Table&) {
+        log.push_back("beforePost");
+        return allow;
+    };
     t.afterPost = [&](Table&) { log.push_back("afterPost"); };
     t.afterDelete = [&](Table&) { log.push_back("afterDelete"); };
     t.Append();
@@ -117,8 +127,8 @@ TEST_F(TalkgroupTable, EventsRunInOrderAndBeforePostCanRefuse) {
     EXPECT_EQ(t.RecCount(), 1);
     EXPECT_EQ(t.getString("Record"), "F");
     t.Delete();
-    EXPECT_EQ(log, (std::vector<std::string>{"beforeInsert", "afterInsert", "beforePost", "beforePost", "afterPost",
-                                             "afterDelete"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"beforeInsert", "afterInsert", "beforePost", "beforePost",
+                                             "afterPost", "afterDelete"}));
 }
 
 TEST_F(TalkgroupTable, DefaultTagSortsBySystemThenTalkgroupAndPersistsInIndexFile) {
@@ -256,14 +266,18 @@ TEST_F(TalkgroupTable, ExclusiveOpenReallyExcludes) {
 
 TEST_F(TalkgroupTable, AppendFromMatchesFieldsByNameAndCopiesKeepEverything) {
     std::string oldPath = dir.file("OLD.DBF");
-    createTable(oldPath, {{"Talkgroup", 'C', 11, 0}, {"System", 'C', 20, 0}, {"CH_Name", 'C', 10, 0},
-                          {"Channel", 'N', 3, 0}, {"Extra", 'C', 5, 0}});
+    createTable(oldPath, {{"Talkgroup", 'C', 11, 0},
+                          {"System", 'C', 20, 0},
+                          {"CH_Name", 'C', 10, 0},
+                          {"Channel", 'N', 3, 0},
+                          {"Extra", 'C', 5, 0}});
     {
         Table old;
         old.setPath(oldPath);
         old.open();
-        appendRows(old, {{{"System", "S1"}, {"Talkgroup", "100"}, {"CH_Name", "Ten chars!"}, {"Channel", "7"}},
-                         {{"System", "S2"}, {"Talkgroup", "200"}, {"Extra", "x"}}});
+        appendRows(old,
+                   {{{"System", "S1"}, {"Talkgroup", "100"}, {"CH_Name", "Ten chars!"}, {"Channel", "7"}},
+                    {{"System", "S2"}, {"Talkgroup", "200"}, {"Extra", "x"}}});
         old.GoTo(2);
         old.Delete();
     }
@@ -373,9 +387,9 @@ TEST_F(TalkgroupTable, MovingAfterARefusedPostStaysOnTheEditedRecord) {
     t.GoTo(1);
     t.Edit();
     t.setString("System", "edited");
-    for (auto move : std::vector<std::function<void()>>{[&] { t.Next(); }, [&] { t.Last(); }, [&] { t.First(); },
-                                                         [&] { t.GoTo(2); }, [&] { t.Locate("System = \"B\"", false); },
-                                                         [&] { t.LocateField("System", "B"); }}) {
+    for (auto move : std::vector<std::function<void()>>{
+             [&] { t.Next(); }, [&] { t.Last(); }, [&] { t.First(); }, [&] { t.GoTo(2); },
+             [&] { t.Locate("System = \"B\"", false); }, [&] { t.LocateField("System", "B"); }}) {
         move();
         EXPECT_EQ(t.RecNo(), 1);
         EXPECT_EQ(t.state(), Table::State::Edit);

@@ -173,7 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<VersionCase>& info) {
         std::string name = std::string(modelTraits(info.param.configured).configurationName) + "_reports_" +
                            info.param.reported;
-        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
+            '_');
         return name;
     });
 

@@ -23,9 +23,11 @@ inline ProcessResult runProcess(const std::vector<std::string>& argv, const std:
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+            ::close(fd);
         std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         ::execvp(args[0], args.data());
         _exit(127);
@@ -35,8 +37,10 @@ inline ProcessResult runProcess(const std::vector<std::string>& argv, const std:
     ::close(err[1]);
     ProcessResult r;
     size_t written = 0;
-    if (input.empty()) ::close(in[1]);
-    else ::fcntl(in[1], F_SETFL, O_NONBLOCK);
+    if (input.empty())
+        ::close(in[1]);
+    else
+        ::fcntl(in[1], F_SETFL, O_NONBLOCK);
     bool inOpen = !input.empty(), outOpen = true, errOpen = true;
     char buf[65536];
     while (outOpen || errOpen) {
@@ -44,13 +48,17 @@ inline ProcessResult runProcess(const std::vector<std::string>& argv, const std:
         ::poll(fds, 3, -1);
         if (fds[0].revents) {
             ssize_t n = ::read(out[0], buf, sizeof buf);
-            if (n > 0) r.out.append(buf, size_t(n));
-            else outOpen = false, fds[0].fd = -1;
+            if (n > 0)
+                r.out.append(buf, size_t(n));
+            else
+                outOpen = false, fds[0].fd = -1;
         }
         if (fds[1].revents) {
             ssize_t n = ::read(err[0], buf, sizeof buf);
-            if (n > 0) r.err.append(buf, size_t(n));
-            else errOpen = false;
+            if (n > 0)
+                r.err.append(buf, size_t(n));
+            else
+                errOpen = false;
         }
         if (inOpen && fds[2].revents) {
             ssize_t n = ::write(in[1], input.data() + written, input.size() - written);
@@ -71,6 +79,8 @@ inline ProcessResult runProcess(const std::vector<std::string>& argv, const std:
     return r;
 }
 
-inline bool haveProgram(const std::string& path) { return ::access(path.c_str(), X_OK) == 0; }
+inline bool haveProgram(const std::string& path) {
+    return ::access(path.c_str(), X_OK) == 0;
+}
 
 } // namespace qv::test

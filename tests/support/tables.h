@@ -18,11 +18,12 @@ struct FieldSpec {
 
 inline const std::vector<FieldSpec>& talkgroupFields() {
     static const std::vector<FieldSpec> f = {
-        {"System", 'C', 20, 0},    {"Talkgroup", 'C', 11, 0}, {"CH_Name", 'C', 16, 0},  {"User", 'C', 20, 0},
-        {"Class", 'C', 20, 0},     {"Service", 'C', 44, 0},   {"Notes", 'C', 80, 0},    {"Bank", 'C', 4, 0},
-        {"Channel", 'N', 5, 0},    {"Lockout", 'L', 1, 0},    {"Date", 'D', 8, 0},      {"CustomTXT", 'C', 20, 0},
-        {"CustomNum", 'N', 9, 5},  {"CustomLog", 'L', 1, 0},  {"TalkgroupS", 'C', 11, 0}, {"BeepAlert", 'L', 1, 0},
-        {"Record", 'L', 1, 0},
+        {"System", 'C', 20, 0},   {"Talkgroup", 'C', 11, 0}, {"CH_Name", 'C', 16, 0},
+        {"User", 'C', 20, 0},     {"Class", 'C', 20, 0},     {"Service", 'C', 44, 0},
+        {"Notes", 'C', 80, 0},    {"Bank", 'C', 4, 0},       {"Channel", 'N', 5, 0},
+        {"Lockout", 'L', 1, 0},   {"Date", 'D', 8, 0},       {"CustomTXT", 'C', 20, 0},
+        {"CustomNum", 'N', 9, 5}, {"CustomLog", 'L', 1, 0},  {"TalkgroupS", 'C', 11, 0},
+        {"BeepAlert", 'L', 1, 0}, {"Record", 'L', 1, 0},
     };
     return f;
 }
@@ -30,15 +31,18 @@ inline const std::vector<FieldSpec>& talkgroupFields() {
 inline void createTable(const std::string& path, const std::vector<FieldSpec>& fields) {
     engine::Table t;
     ASSERT_TRUE(t.CreateNew(path, 2, static_cast<int>(fields.size())));
-    for (const auto& f : fields) ASSERT_TRUE(t.CreateField(f.name, f.type, f.width, f.decimals)) << f.name;
+    for (const auto& f : fields)
+        ASSERT_TRUE(t.CreateField(f.name, f.type, f.width, f.decimals)) << f.name;
     ASSERT_TRUE(t.CreateExec()) << t.lastError();
 }
 
 // Appends one record per row; values by field name as text.
-inline void appendRows(engine::Table& t, const std::vector<std::vector<std::pair<std::string, std::string>>>& rows) {
+inline void appendRows(engine::Table& t,
+                       const std::vector<std::vector<std::pair<std::string, std::string>>>& rows) {
     for (const auto& row : rows) {
         t.Append();
-        for (const auto& [field, value] : row) t.setString(field, value);
+        for (const auto& [field, value] : row)
+            t.setString(field, value);
         ASSERT_TRUE(t.Post());
     }
 }

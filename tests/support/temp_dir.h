@@ -11,7 +11,7 @@
 namespace qv::test {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "qvtest-XXXXXX").string();
         std::vector<char> buf(pattern.begin(), pattern.end());
@@ -25,7 +25,7 @@ public:
     std::string file(const std::string& name) const { return (path_ / name).string(); }
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

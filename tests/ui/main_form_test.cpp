@@ -39,8 +39,9 @@ struct MainWindow : ::testing::Test {
     std::unique_ptr<ui::TMainForm> form;
 
     void SetUp() override {
-        for (auto [t, name, field] : {std::tuple{&systems, "SYS.DBF", "System"}, std::tuple{&users, "USR.DBF", "User"},
-                                      std::tuple{&classes, "CLS.DBF", "Class"}}) {
+        for (auto [t, name, field] :
+             {std::tuple{&systems, "SYS.DBF", "System"}, std::tuple{&users, "USR.DBF", "User"},
+              std::tuple{&classes, "CLS.DBF", "Class"}}) {
             ASSERT_EQ(core::createTable(dir.file(name), {{field, 'C', 20, 0}}), 0);
             t->setPath(dir.file(name));
             t->open();
@@ -62,7 +63,8 @@ struct MainWindow : ::testing::Test {
         Table t;
         t.setPath(path);
         t.open();
-        const char* rows[][3] = {{"Metro", "100", "City"}, {"Metro", "200", "County"}, {"State", "300", "Town"}};
+        const char* rows[][3] = {
+            {"Metro", "100", "City"}, {"Metro", "200", "County"}, {"State", "300", "Town"}};
         for (auto& r : rows) {
             t.Append();
             t.setString("System", r[0]);
@@ -79,7 +81,8 @@ struct MainWindow : ::testing::Test {
     }
     void start() {
         form = std::make_unique<ui::TMainForm>(*settings, prompter);
-        form->setReferenceTables({[this] { return &systems; }, [this] { return &users; }, [this] { return &classes; }});
+        form->setReferenceTables(
+            {[this] { return &systems; }, [this] { return &users; }, [this] { return &classes; }});
         form->show();
         QApplication::processEvents();
     }
@@ -88,7 +91,9 @@ struct MainWindow : ::testing::Test {
         EXPECT_TRUE(w) << name;
         return w;
     }
-    QString panel(int i) { return find<QLabel>(QString("StatusPanel%1").arg(i).toUtf8().constData())->text(); }
+    QString panel(int i) {
+        return find<QLabel>(QString("StatusPanel%1").arg(i).toUtf8().constData())->text();
+    }
 };
 
 } // namespace
@@ -106,8 +111,9 @@ TEST_F(MainWindow, FreshMachineDefaults) {
     EXPECT_FALSE(find<QComboBox>("SystemFilterComboBox")->isEnabled());
     EXPECT_EQ(form->action(ui::Command::DownloadTrunkedData)->text(),
               "&Download Trunked Data from Scanner...(Use FILE|NEW or FILE|OPEN first)");
-    EXPECT_EQ(settings->ReadString("Custom Index", "Default", "Upper(System) + Upper(Bank) + Upper(Str(Channel))"),
-              "Upper(System) + Upper(Bank) + Upper(Str(Channel))");
+    EXPECT_EQ(
+        settings->ReadString("Custom Index", "Default", "Upper(System) + Upper(Bank) + Upper(Str(Channel))"),
+        "Upper(System) + Upper(Bank) + Upper(Str(Channel))");
     EXPECT_TRUE(prompter.log.isEmpty()) << prompter.log.join("|").toStdString();
 }
 
@@ -224,7 +230,8 @@ TEST_F(MainWindow, RecordPanelEditsPostThroughTheRules) {
 }
 
 TEST(SingleInstanceChannel, SecondStartWakesTheFirstAndPassesTexts) {
-    qputenv("QUORVANE_INSTANCE", QByteArray("qv-test-") + QByteArray::number(QCoreApplication::applicationPid()));
+    qputenv("QUORVANE_INSTANCE",
+            QByteArray("qv-test-") + QByteArray::number(QCoreApplication::applicationPid()));
     ui::SingleInstance first;
     ASSERT_TRUE(first.tryBecomePrimary());
     QSignalSpy restored(&first, &ui::SingleInstance::restoreRequested);

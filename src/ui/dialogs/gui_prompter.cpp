@@ -12,7 +12,9 @@
 namespace qv::ui {
 
 namespace {
-QString captionOr(const QString& caption) { return caption.isEmpty() ? QString(core::kProgramTitle) : caption; }
+QString captionOr(const QString& caption) {
+    return caption.isEmpty() ? QString(core::kProgramTitle) : caption;
+}
 } // namespace
 
 void GuiPrompter::message(const QString& text, Icon icon, const QString& caption, const QString& detail) {
@@ -22,17 +24,27 @@ void GuiPrompter::message(const QString& text, Icon icon, const QString& caption
     box.setText(text);
     if (!detail.isEmpty()) box.setInformativeText(detail);
     switch (icon) {
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    case Icon::None: break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case Icon::Warning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Error:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Icon::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case Icon::None:
+        break;
     }
     box.exec();
 }
 
 bool GuiPrompter::question(const QString& text, const QString& caption) {
-    QMessageBox box(QMessageBox::Question, captionOr(caption), text, QMessageBox::Yes | QMessageBox::No, owner_);
+    QMessageBox box(QMessageBox::Question, captionOr(caption), text, QMessageBox::Yes | QMessageBox::No,
+                    owner_);
     box.setObjectName("QuestionBox");
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
@@ -74,7 +86,9 @@ void GuiPrompter::setProgressRange(int minimum, int maximum) {
     status_->ProgressBar1->setRange(minimum, std::max(minimum, maximum));
 }
 
-void GuiPrompter::setProgress(int position) { status_->ProgressBar1->setValue(position); }
+void GuiPrompter::setProgress(int position) {
+    status_->ProgressBar1->setValue(position);
+}
 
 void GuiPrompter::hideStatus() {
     flushLines(true);
@@ -89,9 +103,15 @@ void GuiPrompter::processEvents() {
     flushLines(false);
     QApplication::processEvents();
 }
-bool GuiPrompter::cancelRequested() const { return status_->cancelled(); }
-void GuiPrompter::setCancelRequested(bool cancelled) { status_->setCancelled(cancelled); }
-void GuiPrompter::beep() { QApplication::beep(); }
+bool GuiPrompter::cancelRequested() const {
+    return status_->cancelled();
+}
+void GuiPrompter::setCancelRequested(bool cancelled) {
+    status_->setCancelled(cancelled);
+}
+void GuiPrompter::beep() {
+    QApplication::beep();
+}
 
 void GuiPrompter::setBusy(bool on) {
     if (on)

@@ -13,7 +13,7 @@ namespace qv::ui {
 class TStatusDialog;
 
 class GuiPrompter : public core::Prompter {
-public:
+  public:
     GuiPrompter(QWidget* owner, TStatusDialog* status) : owner_(owner), status_(status) {}
     void setOwner(QWidget* owner) { owner_ = owner; }
     TStatusDialog* statusDialog() const { return status_; }
@@ -35,7 +35,7 @@ public:
     void setBusy(bool on) override;
     void setStatusText(const QString& text) override;
 
-private:
+  private:
     void flushLines(bool force);
 
     QWidget* owner_;

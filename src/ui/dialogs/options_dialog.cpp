@@ -36,11 +36,13 @@ TOptionsDialogBox::TOptionsDialogBox(core::SettingsStore& settings, QWidget* par
     ColorSourceComboBox = new QComboBox(grp);
     ColorSourceComboBox->setObjectName("ColorSourceComboBox");
     ColorSourceComboBox->addItems({"Get Color from Classes Database", "Get Color from Custom # Field",
-                                   "Get Color from Custom Text Field", "Set Color to White for All Talkgroups"});
+                                   "Get Color from Custom Text Field",
+                                   "Set Color to White for All Talkgroups"});
     PrioritySourceComboBox = new QComboBox(grp);
     PrioritySourceComboBox->setObjectName("PrioritySourceComboBox");
-    PrioritySourceComboBox->addItems({"Get Priority from Classes Database", "Get Priority from Custom # Field",
-                                      "Get Priority from Custom Text Field", "Set Priority to 0 for All Talkgroups"});
+    PrioritySourceComboBox->addItems(
+        {"Get Priority from Classes Database", "Get Priority from Custom # Field",
+         "Get Priority from Custom Text Field", "Set Priority to 0 for All Talkgroups"});
     ExportIDAsDecimalCheckBox = new QCheckBox("Export ID as Decimal", grp);
     ExportIDAsDecimalCheckBox->setObjectName("ExportIDAsDecimalCheckBox");
     form->addRow("Talkgroup Color:", ColorSourceComboBox);
@@ -65,15 +67,18 @@ TOptionsDialogBox::TOptionsDialogBox(core::SettingsStore& settings, QWidget* par
     CancelButton->setObjectName("CancelButton");
     HelpButton = new QPushButton("Help", this);
     HelpButton->setObjectName("HelpButton");
-    for (QPushButton* b : {OKButton, CancelButton, HelpButton}) buttons->addWidget(b);
+    for (QPushButton* b : {OKButton, CancelButton, HelpButton})
+        buttons->addWidget(b);
     layout->addLayout(buttons);
 
     auto& options = core::programOptions();
     DisplayHintsCheckBox->setChecked(options.showHints);
-    ColorSourceComboBox->setCurrentIndex(options.colorSource >= 0 && options.colorSource < 4 ? options.colorSource : -1);
+    ColorSourceComboBox->setCurrentIndex(
+        options.colorSource >= 0 && options.colorSource < 4 ? options.colorSource : -1);
     PrioritySourceComboBox->setCurrentIndex(
         options.prioritySource >= 0 && options.prioritySource < 4 ? options.prioritySource : -1);
-    ExportIDAsDecimalCheckBox->setChecked(settings_.ReadBool("*GRP.TXT Export", "Export ID As Decimal", false));
+    ExportIDAsDecimalCheckBox->setChecked(
+        settings_.ReadBool("*GRP.TXT Export", "Export ID As Decimal", false));
 
     // Hints and the column reset take effect at once; Cancel does not undo them.
     connect(DisplayHintsCheckBox, &QCheckBox::toggled, this, [this](bool on) {

@@ -16,7 +16,7 @@ namespace qv::ui {
 
 class TOptionsDialogBox : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TOptionsDialogBox(core::SettingsStore& settings, QWidget* parent = nullptr);
 
     QTabWidget* PageControl1;
@@ -29,10 +29,10 @@ public:
     QPushButton* CancelButton;
     QPushButton* HelpButton;
 
-signals:
+  signals:
     void resetColumnsRequested();
 
-private:
+  private:
     void OKButtonClick();
     core::SettingsStore& settings_;
 };

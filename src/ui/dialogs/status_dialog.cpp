@@ -54,6 +54,8 @@ void TStatusDialog::reject() {
     if (CancelButton->isVisible()) cancelled_ = true;
 }
 
-void TStatusDialog::closeEvent(QCloseEvent* event) { event->ignore(); }
+void TStatusDialog::closeEvent(QCloseEvent* event) {
+    event->ignore();
+}
 
 } // namespace qv::ui

@@ -11,7 +11,7 @@ namespace qv::ui {
 
 class TStatusDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TStatusDialog(QWidget* parent = nullptr);
 
     QProgressBar* ProgressBar1;
@@ -23,13 +23,13 @@ public:
     bool cancelled() const { return cancelled_; }
     void setCancelled(bool c) { cancelled_ = c; }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void reject() override; // Esc presses Cancel; it never closes the dialog by itself
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     bool cancelled_ = false;
 };
 

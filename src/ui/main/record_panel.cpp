@@ -156,7 +156,8 @@ RecordPanel::RecordPanel(QWidget* parent) : QWidget(parent) {
             menu->setObjectName("ColorPopupMenu");
             menu->addSeparator();
             QAction* color = menu->addAction("Enter Color for *GRP.TXT Export");
-            color->setObjectName(e == CustomTXTDBEdit ? "EnterColorforGRPTXTExport2" : "EnterColorforGRPTXTExport1");
+            color->setObjectName(e == CustomTXTDBEdit ? "EnterColorforGRPTXTExport2"
+                                                      : "EnterColorforGRPTXTExport1");
             color->setEnabled(bool(enterGrpColor));
             connect(color, &QAction::triggered, this, [this, e] {
                 if (enterGrpColor) enterGrpColor(e == CustomTXTDBEdit);

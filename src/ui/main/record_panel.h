@@ -3,7 +3,6 @@
 
 #include <QWidget>
 #include <functional>
-#include <functional>
 #include <map>
 
 class QCheckBox;

@@ -1,5 +1,5 @@
-#include "ui/print/print_form.h"
 #include "ui/main/startup.h"
+#include "ui/print/print_form.h"
 
 #include "core/app_info.h"
 #include "core/program_options.h"
@@ -112,8 +112,10 @@ int runProgram(QApplication& app, SingleInstance& instance) {
         form.exec();
     });
     main.Panel1->enterGrpColor = [exchange](bool customText) {
-        if (customText) exchange->EnterColorforGRPTXTExport2Click();
-        else exchange->EnterColorforGRPTXTExport1Click();
+        if (customText)
+            exchange->EnterColorforGRPTXTExport2Click();
+        else
+            exchange->EnterColorforGRPTXTExport1Click();
     };
     TFrequenciesForm* frequencies = refs->FrequenciesForm();
     frequencies->ImportButton->setEnabled(true);
