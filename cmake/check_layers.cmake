@@ -10,7 +10,7 @@ if(NOT IS_DIRECTORY "${QT_HEADERS}/QtCore")
 endif()
 file(GLOB qt_modules LIST_DIRECTORIES true RELATIVE "${QT_HEADERS}" "${QT_HEADERS}/Qt*")
 set(gui_modules QtGui QtWidgets QtPrintSupport QtOpenGL QtOpenGLWidgets)
-set(qt_layers core reftables scanner trunked channels exchange ui cli)
+set(qt_layers core reftables scanner trunked channels exchange snapshots ui cli)
 
 # The Qt module that holds header `name`, or empty.
 function(qt_module_of name out)

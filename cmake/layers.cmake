@@ -6,7 +6,7 @@
 # of the top-level CMakeLists.txt); includes by the `layers` test (check_layers.cmake), because Qt
 # Core's include path alone lets a Widgets header compile.
 set(QV_PLAIN_LAYERS engine tools)
-set(QV_CORE_LAYERS core reftables scanner trunked channels exchange)
+set(QV_CORE_LAYERS core reftables scanner trunked channels exchange snapshots)
 
 # Every target `target` links, directly or through others, into the variable `out`.
 function(qv_linked_targets target out)

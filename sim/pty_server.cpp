@@ -143,11 +143,10 @@ bool parseFault(const QString& text, Fault* fault) {
     static const struct {
         const char* name;
         Fault::Kind kind;
-    } kinds[] = {{"silent", Fault::Kind::NoReply},
-                 {"garble", Fault::Kind::Garbled},
-                 {"truncate", Fault::Kind::Truncated},
-                 {"late", Fault::Kind::Late},
-                 {"vanish", Fault::Kind::Vanish}};
+    } kinds[] = {{"silent", Fault::Kind::NoReply},     {"garble", Fault::Kind::Garbled},
+                 {"truncate", Fault::Kind::Truncated}, {"late", Fault::Kind::Late},
+                 {"vanish", Fault::Kind::Vanish},      {"drop", Fault::Kind::DropWrite},
+                 {"alter", Fault::Kind::AlterWrite}};
     Fault f;
     bool known = false;
     for (const auto& k : kinds)

@@ -31,13 +31,62 @@ void SerialLine::hostWrite(const QByteArray& bytes, qint64 nowNs, int hostBitsPe
     }
 }
 
+namespace {
+
+bool isWriteFault(const Fault& f) {
+    return f.kind == Fault::Kind::DropWrite || f.kind == Fault::Kind::AlterWrite;
+}
+
+// The command with its last character changed: a digit goes one up (9 to 0), N and F swap, any
+// other character becomes another letter.
+QByteArray altered(QByteArray line) {
+    if (line.isEmpty()) return line;
+    char& c = line[line.size() - 1];
+    if (c >= '0' && c <= '9')
+        c = c == '9' ? '0' : char(c + 1);
+    else if (c == 'N' || c == 'F')
+        c = c == 'N' ? 'F' : 'N';
+    else
+        c = c == 'X' ? 'Y' : 'X';
+    return line;
+}
+
+} // namespace
+
+QByteArray SerialLine::respondWithWriteFaults(const QByteArray& line) {
+    ActiveFault* due = nullptr;
+    bool pending = false;
+    for (ActiveFault& f : faults_)
+        if (isWriteFault(f.fault) && line.startsWith(f.fault.match) &&
+            (f.fault.count < 0 || f.hits < f.fault.count))
+            pending = true;
+    if (!pending) return scanner_.respond(line);
+    // Whether the command is a write shows only in its reply, so the memory before it is kept.
+    const ScannerState before = scanner_.state();
+    const QByteArray answer = scanner_.respond(line);
+    if (answer != "OK") return answer;
+    for (ActiveFault& f : faults_) {
+        if (!isWriteFault(f.fault) || !line.startsWith(f.fault.match)) continue;
+        if (f.seen++ < f.fault.skip) continue;
+        if (f.fault.count >= 0 && f.hits >= f.fault.count) continue;
+        ++f.hits;
+        if (!due) due = &f;
+    }
+    if (due) {
+        scanner_.state() = before;
+        if (due->fault.kind == Fault::Kind::AlterWrite) scanner_.respond(altered(line));
+    }
+    return answer;
+}
+
 void SerialLine::lineComplete(const QByteArray& line, qint64 atNs) {
     ++commandCount_;
-    const QByteArray answer = scanner_.respond(line);
+    const QByteArray answer = respondWithWriteFaults(line);
     if (onCommand) onCommand(line, answer);
     QByteArray reply = answer + '\r';
     qint64 extraNs = 0;
     for (ActiveFault& f : faults_) {
+        if (isWriteFault(f.fault)) continue;
         if (!line.startsWith(f.fault.match)) continue;
         if (f.seen++ < f.fault.skip) continue;
         if (f.fault.count >= 0 && f.hits >= f.fault.count) continue;
@@ -62,6 +111,9 @@ void SerialLine::lineComplete(const QByteArray& line, qint64 atNs) {
             vanished_ = true;
             out_.clear();
             return;
+        case Fault::Kind::DropWrite:
+        case Fault::Kind::AlterWrite:
+            break;
         }
     }
     qint64 at = std::max(outFreeNs_, atNs + latencyNs_ + extraNs);

@@ -20,6 +20,10 @@ struct Fault {
         Truncated, // only the first bytes of the reply come, without a CR
         Late,      // the reply comes after an extra delay
         Vanish,    // the device goes away: nothing is answered any more and the port fails
+        // These two count writes only (commands the scanner answers "OK"), so reads in between do
+        // not move the n-th write; the reply stays "OK", as a scanner that misheard would give it.
+        DropWrite,  // the write is not stored
+        AlterWrite, // the write is stored with its last character changed
     };
     Kind kind = Kind::NoReply;
     QByteArray match; // commands that begin with this; empty: every command
@@ -64,6 +68,8 @@ class SerialLine {
         int hits;
     };
     void lineComplete(const QByteArray& line, qint64 atNs);
+    // The reply to a command, with the drop and alter faults applied to writes.
+    QByteArray respondWithWriteFaults(const QByteArray& line);
 
     ScannerSimulator& scanner_;
     int bitsPerSecond_ = 19200;

@@ -8,6 +8,8 @@
 #include "scanner/reply_parsers.h"
 #include "scanner/scanner_link.h"
 
+#include <algorithm>
+
 namespace qv::channels {
 
 using engine::EngineError;
@@ -47,6 +49,9 @@ ChannelDownloadResult ChannelDownload::run(const ChannelDownloadOptions& given) 
                 status(0, "Downloading Canceled");
                 break;
             }
+            if (!o.onlyChannels.empty() &&
+                !std::binary_search(o.onlyChannels.begin(), o.onlyChannels.end(), n))
+                continue;
             if (o.bankAlphaTags || (o.priorities && !o.singleChannel)) {
                 const QChar letter = bankLetter(n, features_.bankSize);
                 if (letter != previousBank) {
@@ -127,7 +132,7 @@ void ChannelDownload::downloadChannel(int n, const ChannelDownloadOptions& o) {
     QString step = "0.0";
     int toneCode = reading.tone;
     bool toneRead = reading.tone != -1;
-    if (!blank) {
+    if (!blank || o.blankChannelDetails) {
         alphaTag = link_.ReadChannelAlphaTag(n);
         mode = link_.ReadReceiveMode();
         if (o.delayAmounts) delayAmount = link_.ReadDelay();
@@ -169,8 +174,9 @@ void ChannelDownload::downloadChannel(int n, const ChannelDownloadOptions& o) {
     QString tone;
     // A code that was not read (or has no list entry) leaves the tone as it is.
     if (toneRead && toneFromCode(toneCode, tone)) table_.setString("Tone", tone.toStdString());
-    if (!blank && o.delayAmounts) table_.setInteger("DelayAmt", delayAmount);
-    if (!blank && o.stepSizes) {
+    const bool details = !blank || o.blankChannelDetails;
+    if (details && o.delayAmounts) table_.setInteger("DelayAmt", delayAmount);
+    if (details && o.stepSizes) {
         try {
             table_.setString("StepSize", step.trimmed().toStdString());
         } catch (const EngineError&) {

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace qv::core {
 class Prompter;
@@ -29,6 +30,11 @@ struct ChannelDownloadOptions {
     bool delayAmounts = true, stepSizes = true, toneLockouts = true, beepAlert = true, bankAlphaTags = true;
     bool priorities = true;
     bool singleChannel = false; // "Download this Channel": priorities are not touched
+    // A copy of what the scanner holds (a snapshot, a read-back): only these channels of
+    // start..stop when not empty, and an empty channel's settings read as well, so writing the rows
+    // back leaves each channel as it was.
+    std::vector<int> onlyChannels; // ascending
+    bool blankChannelDetails = false;
 };
 
 struct ChannelDownloadResult {

@@ -141,6 +141,7 @@ void ChannelUpload::rangeUpload(const ChannelUploadOptions& o) {
         }
         check(refused);
         ++result_.bankCommands;
+        result_.bankRows.push_back({n, r});
     }
 }
 
@@ -190,6 +191,7 @@ void ChannelUpload::uploadChannel(int n, const ChannelUploadOptions& o) {
     link_.SetAttenuator(table_.getBool("Attenuate"));
     check(refused);
     ++result_.written;
+    result_.channelRows.push_back({n, uint32_t(table_.RecNo())});
     if (refused) result_.refused.push_back(n);
 }
 

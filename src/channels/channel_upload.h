@@ -6,6 +6,7 @@
 #include "channels/channel_features.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -38,6 +39,13 @@ struct ChannelUploadResult {
     std::vector<int> refused;     // channels with at least one command the scanner refused
     std::vector<int> toneNotSent; // channels whose tone is none the scanner knows
     int bankCommands = 0;         // bank alpha tags and priority channels sent
+    // Where each row went, in the order sent, for a read-back: the scanner channel of a channel row,
+    // the channel a bank label or priority row carries.
+    struct Placement {
+        int channel;
+        uint32_t record;
+    };
+    std::vector<Placement> channelRows, bankRows;
     // "N channels written" with the refused and unsendable channels named.
     QString summary() const;
 };

@@ -2,6 +2,8 @@
 // Manager's Upload and Download pages do, with its status texts printed as lines.
 #include "cli/cli.h"
 #include "cli/console_prompter.h"
+#include "cli/scanner_end.h"
+#include "cli/upload_report.h"
 
 #include "channels/bank_file.h"
 #include "channels/channel_download.h"
@@ -11,6 +13,7 @@
 #include "core/settings_store.h"
 #include "scanner/qt_serial_transport.h"
 #include "scanner/scanner_link.h"
+#include "snapshots/channel_snapshot.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -23,65 +26,6 @@
 namespace qv::cli {
 
 namespace {
-
-// Qt's serial port wants an application object for its notifiers.
-struct CoreApplication {
-    int argc = 1;
-    char name[16] = "quorvane-cli";
-    char* argv[2] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> app;
-    CoreApplication() {
-        if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
-    }
-};
-
-int number(const std::string& text, const char* option, int low, int high) {
-    try {
-        size_t used = 0;
-        const int value = std::stoi(text, &used);
-        if (used == text.size() && value >= low && value <= high) return value;
-    } catch (const std::exception&) {
-    }
-    throw UsageError{std::string(option) + " needs a number from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not '" + text + "'"};
-}
-
-int modelOption(Args& args, const char* use) {
-    std::string model;
-    if (!takeOption(args, "--model", model)) throw UsageError{std::string("usage: ") + use};
-    const int byName = scanner::modelFromConfigurationName(QString::fromStdString(model));
-    return byName >= 0 ? byName : number(model, "--model", 0, scanner::kScannerModelCount - 1);
-}
-
-void printLine(const QString& text) {
-    if (text.isEmpty()) return;
-    std::printf("%s\n", text.toUtf8().constData());
-    std::fflush(stdout);
-}
-
-// The scanner end of a command: port, speed and model from the flags, opened as the window opens it.
-struct ScannerEnd {
-    CoreApplication qt;
-    scanner::QtSerialTransport transport;
-    scanner::ScannerLink link;
-    std::string port;
-    ScannerEnd(ConsolePrompter& prompter, Args& args, int model, const char* use)
-        : link(transport, prompter) {
-        if (!takeOption(args, "--port", port)) throw UsageError{std::string("usage: ") + use};
-        std::string baud;
-        link.setModel(model);
-        link.setPortName(QString::fromStdString(port));
-        link.setSpeed(takeOption(args, "--baud", baud) ? number(baud, "--baud", 1, 4'000'000)
-                                                       : link.traits().defaultSpeed);
-    }
-    // False (with the reason on standard error) when the port did not open.
-    bool open(ConsolePrompter& prompter) {
-        link.OpenScannerPort();
-        if (link.isOpen()) return true;
-        std::fprintf(stderr, "%s\n", prompter.failure("The scanner port could not be opened.").c_str());
-        return false;
-    }
-};
 
 std::vector<long> recordList(const std::string& text) {
     std::vector<long> out;
@@ -98,7 +42,8 @@ std::vector<long> recordList(const std::string& text) {
 
 int chUpload(Args args) {
     const char* use = "quorvane-cli ch-upload FILE --port P --model N [--baud B] [--start N] [--stop N] "
-                      "[--selected RECNO,...] [--no-step-sizes] [--align left|center|right]";
+                      "[--selected RECNO,...] [--no-step-sizes] [--align left|center|right] [--no-snapshot] "
+                      "[--no-verify] [--data DIR]";
     ConsolePrompter prompter;
     const int model = modelOption(args, use);
     ScannerEnd end(prompter, args, model, use);
@@ -117,6 +62,11 @@ int chUpload(Args args) {
         o.alignment = int(names.indexOf(QString::fromStdString(text)));
         if (o.alignment < 0) throw UsageError{"--align takes left, center or right, not '" + text + "'"};
     }
+    snapshots::GuardOptions guard;
+    guard.snapshot = !takeFlag(args, "--no-snapshot");
+    guard.verify = !takeFlag(args, "--no-verify");
+    guard.dataFolder =
+        takeOption(args, "--data", text) ? QString::fromStdString(text) : snapshots::defaultDataFolder();
     expectPositional(args, 1, use);
 
     core::SettingsStore settings;
@@ -126,19 +76,10 @@ int chUpload(Args args) {
         throw UsageError{prompter.failure("Open failed")};
     if (!end.open(prompter)) return 1;
     prompter.messages.clear();
-    channels::ChannelUpload upload(end.link, file.table(), prompter);
-    upload.onStatus = [](int, const QString& t) { printLine(t); };
-    const auto r = upload.run(o);
-    end.link.CloseScannerPort();
-    prompter.printWarnings();
-    if (!r.ran) return 1;
-    printLine(r.summary());
-    if (r.cancelled) return 1;
-    if (!r.answered) {
-        std::fprintf(stderr, "No reply from the scanner on %s.\n", end.port.c_str());
-        return 1;
-    }
-    return 0;
+    const auto g = snapshots::runGuardedChannelUpload(
+        end.link, file.table(), prompter, settings, o, guard, [](int, const QString& t) { printLine(t); },
+        printNote);
+    return finishChannelUpload(g, end, prompter);
 }
 
 int chDownload(Args args) {
@@ -278,8 +219,17 @@ const CommandRegistration registrations[] = {
      "search-range --port P --model N --bank A [--set LOWER,UPPER,STEPCODE,MODECODE,TAG]"},
     {"ch-upload", chUpload,
      "ch-upload FILE --port P --model N [--baud B] [--start N] [--stop N] [--selected RECNO,...] "
-     "[--no-step-sizes] "
-     "[--align left|center|right]"},
+     "[--no-step-sizes] [--align left|center|right] [--no-snapshot] [--no-verify] [--data DIR]",
+     "Writes the bank file's rows to the scanner's channels: by range (each row to its own channel)\n"
+     "or, with --selected, the given records to consecutive channels from --start.\n"
+     "Before writing it reads what the upload will overwrite and keeps it as a bank file in\n"
+     "DIR/Snapshots (DIR: --data, else QUORVANE_DATA_DIR, else ~/.local/share/Quorvane);\n"
+     "--no-snapshot skips that. A snapshot that cannot be written stops the upload before anything\n"
+     "is written. After writing it reads the channels back and compares them field by field;\n"
+     "--no-verify skips that. Snapshot and read-back notes go to standard error.\n"
+     "Exit status: 0 written and verified; 1 the scanner did not answer, the snapshot failed, or\n"
+     "the read-back found differences, printed after the status lines as tab-separated lines:\n"
+     "CHANNEL-OR-BANK  FIELD  MEANT  SCANNER-HAS; 2 bad arguments or an unreadable file."},
     {"ch-download", chDownload,
      "ch-download FILE --port P --model N [--baud B] --start N --stop N [--blank] [--no-delay-amounts] "
      "[--no-step-sizes] [--no-tone-lockouts] [--no-beep] [--no-priorities] [--no-bank-tags]"},

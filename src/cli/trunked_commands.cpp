@@ -4,6 +4,7 @@
 #include "cli/cli.h"
 
 #include "core/quiet_prompter.h"
+#include "core/settings_store.h"
 #include "core/talkgroup_file.h"
 #include "core/talkgroup_rules.h"
 #include "core/text_codec.h"
@@ -11,6 +12,7 @@
 #include "reftables/systems_table.h"
 #include "scanner/qt_serial_transport.h"
 #include "scanner/scanner_link.h"
+#include "snapshots/trunked_snapshot.h"
 #include "trunked/alpha_tags.h"
 #include "trunked/trunk_bank.h"
 #include "trunked/trunked_download.h"
@@ -170,7 +172,25 @@ const char* const kUploadUse =
     "    [--start-channel N] [--no-frequencies] [--fm] [--no-fleetmap] [--no-scanlists] "
     "[--no-clear-scanlists]\n"
     "    [--align left|center|right] [--no-enabled-scanlists] [--no-lockouts] [--no-clear-lockouts]\n"
-    "    [--no-priorities] [--no-beepalert] [--no-wait]";
+    "    [--no-priorities] [--no-beepalert] [--no-wait] [--no-snapshot] [--no-verify] [--data DIR]";
+
+const char* const kUploadHelp =
+    "Before writing, the bank and the channels its frequencies go to are read and kept in\n"
+    "DIR/Snapshots (DIR: --data, else QUORVANE_DATA_DIR, else ~/.local/share/Quorvane) as a folder\n"
+    "of DBF tables described by its README.TXT; --no-snapshot skips that. A snapshot that cannot\n"
+    "be taken stops the upload before anything is written. After writing, the bank is read back\n"
+    "and compared; --no-verify skips that. Snapshot and read-back notes go to standard error.\n"
+    "Exit status: 0 uploaded and verified; 1 the scanner failed the upload, the snapshot failed,\n"
+    "or the read-back found differences, printed after the status lines as tab-separated lines:\n"
+    "SLOT-OR-CHANNEL  FIELD  MEANT  SCANNER-HAS; 2 bad arguments or tables.";
+
+// Lines about the snapshot and the read-back go to standard error, so the upload's status lines
+// on standard output stay as they were.
+void printNote(const QString& text) {
+    if (text.isEmpty()) return;
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fflush(stderr);
+}
 
 int trunkUpload(Args args) {
     const char* use = kUploadUse;
@@ -204,6 +224,12 @@ int trunkUpload(Args args) {
     if (takeFlag(args, "--no-priorities")) o.uploadPriorities = false;
     if (takeFlag(args, "--no-beepalert")) o.uploadBeepAlert = false;
     if (takeFlag(args, "--no-wait")) o.waitForTrunkMode = false;
+    snapshots::GuardOptions guard;
+    guard.snapshot = !takeFlag(args, "--no-snapshot");
+    guard.verify = !takeFlag(args, "--no-verify");
+    std::string data;
+    guard.dataFolder =
+        takeOption(args, "--data", data) ? QString::fromStdString(data) : snapshots::defaultDataFolder();
     noMoreArguments(args, use);
 
     TalkgroupTable talkgroups(db);
@@ -213,9 +239,22 @@ int trunkUpload(Args args) {
     o.trunk = *trunk;
 
     Link link(model, port, speed);
-    trunked::TrunkedUpload upload(link.link, &talkgroups.table, &refs.frequencies.table());
-    upload.onStatus = printStatus;
-    return exitCode(upload.run(o));
+    core::SettingsStore scratch;
+    snapshots::TrunkedUploadRun run;
+    run.talkgroups = &talkgroups.table;
+    run.frequencies = &refs.frequencies.table();
+    run.onStatus = printStatus;
+    const auto g =
+        snapshots::runGuardedTrunkedUpload(link.link, link.prompter, scratch, o, run, guard, printNote);
+    if (g.stoppedBeforeUpload) {
+        std::fprintf(stderr, "%s Give --no-snapshot to upload without one.\n", qPrintable(g.error));
+        return 1;
+    }
+    if (!g.completed) return 1;
+    if (!g.verifyError.isEmpty()) return 1;
+    for (const auto& d : g.differences)
+        printStatus(snapshots::differenceLine(d));
+    return g.differences.empty() ? 0 : 1;
 }
 
 const char* const kDownloadUse =
@@ -358,7 +397,7 @@ int alphaTag(Args args) {
 }
 
 const CommandRegistration registrations[] = {
-    {"trunk-upload", trunkUpload, kUploadUse},
+    {"trunk-upload", trunkUpload, kUploadUse, kUploadHelp},
     {"trunk-download", trunkDownload, kDownloadUse},
     {"alpha-tag", alphaTag, kAlphaTagUse},
 };

@@ -24,6 +24,9 @@ std::vector<std::string> lines(const std::string& text) {
 }
 
 test::ProcessResult cli(std::vector<std::string> args) {
+    // Snapshots go to a scratch data folder, never the user's.
+    static const test::TempDir data;
+    ::setenv("QUORVANE_DATA_DIR", data.path().c_str(), 1);
     args.insert(args.begin(), QV_CLI_PATH);
     return test::runProcess(args);
 }

@@ -1,0 +1,47 @@
+// How ch-upload and snapshot-restore end: the upload's summary as before, then the read-back's
+// differences as tab-separated lines, and the exit code.
+#pragma once
+
+#include "cli/scanner_end.h"
+
+#include "snapshots/channel_snapshot.h"
+
+#include <cstdio>
+
+namespace qv::cli {
+
+// Prints the differences as tab-separated lines on standard output; 1 when there were any or the
+// read-back failed, else 0.
+inline int reportVerify(bool verified, const QString& verifyError,
+                        const snapshots::Differences& differences) {
+    if (!verifyError.isEmpty()) return 1;
+    (void)verified;
+    for (const auto& d : differences)
+        printLine(snapshots::differenceLine(d));
+    return differences.empty() ? 0 : 1;
+}
+
+inline int finishChannelUpload(const snapshots::GuardedChannelUpload& g, ScannerEnd& end,
+                               ConsolePrompter& prompter) {
+    end.link.CloseScannerPort();
+    prompter.printWarnings();
+    if (g.stoppedBeforeUpload && g.scannerSilent) {
+        std::fprintf(stderr, "No reply from the scanner on %s.\n", end.port.c_str());
+        return 1;
+    }
+    if (g.stoppedBeforeUpload) {
+        std::fprintf(stderr, "%s Give --no-snapshot to upload without one.\n", g.error.toUtf8().constData());
+        return 1;
+    }
+    const auto& r = g.upload;
+    if (!r.ran) return 1;
+    printLine(r.summary());
+    if (r.cancelled) return 1;
+    if (!r.answered) {
+        std::fprintf(stderr, "No reply from the scanner on %s.\n", end.port.c_str());
+        return 1;
+    }
+    return reportVerify(g.verified, g.verifyError, g.differences);
+}
+
+} // namespace qv::cli
