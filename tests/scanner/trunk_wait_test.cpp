@@ -102,13 +102,13 @@ TEST_F(TrunkWait, EachModelsUploadSequenceReachesTrunkTracking) {
         }
     }
     EXPECT_EQ(sim->scanner.state().currentTrunkBank, 0);
-    start(0);
+    start(BC895XLT);
     link->WaitForTrunkModeBC895(QLatin1Char('C'));
     EXPECT_EQ(sim->scanner.state().currentTrunkBank, 2);
 }
 
 TEST_F(TrunkWait, ShortCheckAcceptsTrunkTrackingAtOnceWithoutDialogOrDrain) {
-    start(3);
+    start(BC780XLT);
     sim->scanner.state().mode = sim::Mode::TrunkTracking;
     EXPECT_TRUE(link->WaitForTrunkModeShort());
     EXPECT_EQ(commands, QList<QByteArray>{"MD"});
@@ -117,13 +117,13 @@ TEST_F(TrunkWait, ShortCheckAcceptsTrunkTrackingAtOnceWithoutDialogOrDrain) {
 
 TEST_F(TrunkWait, IdleRepliesAreAnsweredWithKey00) {
     // The BC250 family also answers "MD01" and "NG"; the BC780XLT only "MD00".
-    start(4);
+    start(BC250Family);
     sim->scanner.scriptReplies("MD", {"MD00", "NG", "MD01", "MD02"});
     EXPECT_TRUE(link->WaitForTrunkModeBC250());
     EXPECT_EQ(count("KEY00"), 1 + 3);
     EXPECT_EQ(count("MD"), 5);
 
-    start(3);
+    start(BC780XLT);
     sim->scanner.state().trunkIndicator = true;
     sim->scanner.scriptReplies("MD", {"MD01", "MD00", "NG"});
     EXPECT_TRUE(link->WaitForTrunkModeBC780());
@@ -155,7 +155,7 @@ TEST_F(TrunkWait, GivesUpAtTheTimeLimitWithTheProgressBarFull) {
         EXPECT_EQ(count("KEY01") + count("KEY07"), 0) << c.model;
     }
     EXPECT_EQ(prompter.progressMaximum, 8);
-    start(3);
+    start(BC780XLT);
     sim->scanner.scriptReplies("MD", QList<QByteArray>(1000, "MD02"));
     link->WaitForTrunkModeBC780();
     EXPECT_EQ(prompter.progressPosition, 8);
@@ -163,30 +163,32 @@ TEST_F(TrunkWait, GivesUpAtTheTimeLimitWithTheProgressBarFull) {
 }
 
 TEST_F(TrunkWait, CancelEndsTheWaitAtOnce) {
-    for (int model : {3, 4}) {
+    for (int model : {BC780XLT, BC250Family}) {
         start(model);
         prompter.log.clear();
         sim->scanner.scriptReplies("MD", QList<QByteArray>(1000, "MD02"));
         prompter.onProcessEvents = [](core::ScriptedPrompter& p) { p.setCancelRequested(true); };
         bool reached = true;
-        timed([&] { reached = model == 3 ? link->WaitForTrunkModeBC780() : link->WaitForTrunkModeBC250(); });
+        timed([&] {
+            reached = model == BC780XLT ? link->WaitForTrunkModeBC780() : link->WaitForTrunkModeBC250();
+        });
         EXPECT_FALSE(reached) << model;
         EXPECT_EQ(count("MD"), 1) << model;
-        EXPECT_EQ(prompter.log.contains("line2: "), model == 3) << model;
+        EXPECT_EQ(prompter.log.contains("line2: "), model == BC780XLT) << model;
         EXPECT_EQ(prompter.log.last(), "hide") << model;
         EXPECT_EQ(count("KEY01") + count("KEY07"), 0) << model;
     }
 }
 
 TEST_F(TrunkWait, ASilentOrVanishingScannerNeverHoldsTheWaitPastItsLimit) {
-    start(1);
+    start(BC245XLT);
     sim->line.addFault({sim::Fault::Kind::NoReply, {}});
     bool reached = true;
     qint64 ms = timed([&] { reached = link->WaitForTrunkModeBC245(); });
     EXPECT_FALSE(reached);
     EXPECT_LT(ms, 8000 + 2000);
 
-    start(3);
+    start(BC780XLT);
     sim->scanner.scriptReplies("MD", QList<QByteArray>(1000, "MD02"));
     sim->line.addFault({sim::Fault::Kind::Vanish, "MD", 3});
     ms = timed([&] { reached = link->WaitForTrunkModeBC780(); });
