@@ -127,7 +127,7 @@ void BankFile::writeStartupKeys() {
 }
 
 void BankFile::finish(const QString& captionPrefix) {
-    writeStartupKeys();
+    if (remembersStartupFile_) writeStartupKeys();
     caption_ = captionPrefix + QString::fromStdString(table().fileName());
     changed();
 }

@@ -48,6 +48,8 @@ class BankFile : public core::TableFile {
 
     core::SettingsStore& settings() { return settings_; }
     core::Prompter& prompter() { return prompter_; }
+    // Off for the command-line tool: a script must not change what the window opens at start.
+    void setRemembersStartupFile(bool on) { remembersStartupFile_ = on; }
 
     // After every New, Open, start-up open, Save As to DBF and pack: the window re-reads the table.
     std::function<void()> onOpenStateChanged;
@@ -83,6 +85,7 @@ class BankFile : public core::TableFile {
 
     core::SettingsStore& settings_;
     QString caption_;
+    bool remembersStartupFile_ = true;
 };
 
 } // namespace qv::channels

@@ -41,10 +41,13 @@ void openBank(channels::BankFile& file, ConsolePrompter& prompter, const std::st
 }
 
 int chNew(Args args) {
-    expectPositional(args, 1, "quorvane-cli ch-new FILE");
+    const bool force = takeFlag(args, "--force");
+    expectPositional(args, 1, "quorvane-cli ch-new FILE [--force]");
+    refuseExisting(args[0], force);
     core::SettingsStore settings;
     ConsolePrompter prompter;
     channels::BankFile file(settings, prompter);
+    file.setRemembersStartupFile(false);
     if (!file.newFile(QString::fromStdString(args[0]))) throw UsageError{prompter.failure("New failed")};
     prompter.printWarnings();
     return 0;
@@ -57,6 +60,7 @@ int chOpen(Args args) {
     core::SettingsStore settings;
     ConsolePrompter prompter;
     channels::BankFile file(settings, prompter);
+    file.setRemembersStartupFile(false);
     if (!file.openFile(path)) throw UsageError{prompter.failure("Open failed")};
     prompter.printWarnings();
     std::printf("ok %ld rows\n", file.table().QueryRecCount());
@@ -212,6 +216,7 @@ int chImportBl(Args args) {
     core::SettingsStore settings;
     ConsolePrompter prompter;
     channels::BankFile file(settings, prompter);
+    file.setRemembersStartupFile(false);
     if (!file.newFile(QString::fromStdString(args[1]))) throw UsageError{prompter.failure("New failed")};
     channels::ChannelRules rules(settings);
     rules.attach(file.table());
@@ -230,7 +235,7 @@ const CommandRegistration registrations[] = {
     {"ch-import-text", chImportText,
      "ch-import-text FILE TEXTFILE --map Field=pos,... [--skip-header] [--auto-number N]"},
     {"ch-import-bl", chImportBl, "ch-import-bl BLFILE NEWFILE [--use-bl-numbers]"},
-    {"ch-new", chNew, "ch-new FILE                            (a new Channel Manager bank file)"},
+    {"ch-new", chNew, "ch-new FILE [--force]                  (a new Channel Manager bank file)"},
     {"ch-open", chOpen, "ch-open FILE                           (layout check and index as Open does)"},
     {"ch-add", chAdd, "ch-add FILE                            (20 tab-separated fields per line on stdin)"},
     {"ch-list", chList,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 using namespace qv::test;
@@ -52,6 +53,7 @@ TEST(CliContract, CreatingCommandsRefuseAnExistingFileUnlessForced) {
     const std::vector<std::vector<std::string>> creators = {
         {"tg-new", file},
         {"dbf-create", file, "--fields", "A:C:3"},
+        {"ch-new", file},
     };
     for (const auto& create : creators) {
         ASSERT_EQ(cli({"tg-new", file, "--force"}).code, 0);
@@ -70,6 +72,32 @@ TEST(CliContract, CreatingCommandsRefuseAnExistingFileUnlessForced) {
     const auto r = cli({"dbf-create", dir.path().string(), "--fields", "A:C:3", "--force"});
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("is a folder"), std::string::npos) << r.err;
+}
+
+// A script must not change which files the program opens at start.
+TEST(CliContract, CreatingAndOpeningLeaveTheStartUpFilesAlone) {
+    TempDir dir;
+    const auto settings = dir.file("settings.ini");
+    ::setenv("QUORVANE_SETTINGS", settings.c_str(), 1);
+    const auto db = dir.file("QVFILE1.DBF"), bank = dir.file("CHFILE1.DBF"), bl = dir.file("BL.DBF");
+    ASSERT_EQ(cli({"dbf-create", bl, "--fields",
+                   "Mode:C:3,Channel:N:4,Frequency:N:15:9,Bank:C:4,Class:C:20,Service:C:44,AlphaTag:C:20,"
+                   "Delay:L:1,ChannelLoc:L:1,BankLockOu:L:1,Tone:N:10:5,Tape:L:1,Attenuate:L:1,"
+                   "StepSize:N:15:9,BeepAlert:L:1,DelayAmt:N:3,Trunked:L:1"})
+                  .code,
+              0);
+    ASSERT_EQ(cli({"dbf-append", bl}, "FM\t40\t460.1\tA\n").code, 0);
+    const std::vector<std::vector<std::string>> runs = {
+        {"tg-new", db},    {"tg-open", db},  {"ch-new", bank},
+        {"ch-open", bank}, {"ch-add", bank}, {"ch-import-bl", bl, dir.file("CHFILE2.DBF")},
+    };
+    for (const auto& run : runs) {
+        const auto r = cli(run);
+        EXPECT_EQ(r.code, 0) << run[0] << ": " << r.err;
+        std::ifstream in(settings);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.find("Startup"), std::string::npos) << run[0] << " wrote a start-up key:\n" << text;
+    }
 }
 
 } // namespace
