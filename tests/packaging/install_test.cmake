@@ -11,7 +11,9 @@ endif()
 set(app org.quorvane.Quorvane)
 foreach(f bin/quorvane bin/quorvane-cli share/applications/${app}.desktop
           share/icons/hicolor/scalable/apps/${app}.svg share/metainfo/${app}.metainfo.xml
-          share/quorvane/help/index.html ${QV_EXTRA_INSTALLED})
+          share/quorvane/help/index.html share/quorvane/sample/QVSAMPLE.DBF share/quorvane/sample/QVSAMPLE.CDX
+          share/quorvane/sample/QVSYSTMS.DBF share/quorvane/sample/QVFREQS.DBF share/quorvane/sample/QVUSERS.DBF
+          share/quorvane/sample/QVCLSSES.DBF ${QV_EXTRA_INSTALLED})
   if(NOT EXISTS "${prefix}/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()
@@ -51,5 +53,11 @@ execute_process(COMMAND "${cli}" tg-add "${db}" INPUT_FILE "${SCRATCH}/in.tsv" R
 execute_process(COMMAND "${cli}" dbf-query "${db}" --fields CH_Name OUTPUT_VARIABLE out)
 if(NOT rc EQUAL 0 OR NOT out STREQUAL "Dispatch\n")
   message(FATAL_ERROR "installed quorvane-cli tg-add/dbf-query: ${rc} ${err} '${out}'")
+endif()
+# The installed sample database is whole: its talkgroups read back.
+execute_process(COMMAND "${cli}" dbf-query "${prefix}/share/quorvane/sample/QVSAMPLE.DBF" --count
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0 OR NOT out STREQUAL "32\n")
+  message(FATAL_ERROR "installed sample database: ${rc} ${err} '${out}'")
 endif()
 file(REMOVE_RECURSE "${SCRATCH}")

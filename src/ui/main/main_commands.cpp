@@ -74,6 +74,8 @@ void MainCommands::enable(bool fileOpen, bool writable) {
         }
         action(id)->setEnabled(on && alsoNeeds());
     }
+    for (const auto& observer : fileObservers_)
+        observer(fileOpen);
 }
 
 } // namespace qv::ui

@@ -21,6 +21,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <vector>
 
 class QAction;
 class QMenuBar;
@@ -171,12 +172,18 @@ class MainCommands {
 
     // Enables each hooked command by what it needs; unhooked ones stay disabled.
     void enable(bool fileOpen, bool writable);
+    // Called with whether a file is open each time the commands are enabled by it (after every
+    // open, close and change of the file), for what else follows it, such as the start panel.
+    void onFileState(std::function<void(bool fileOpen)> observer) {
+        fileObservers_.push_back(std::move(observer));
+    }
 
   private:
     std::map<Command, QAction*> actions_;
     std::map<Command, std::function<bool()>> hooked_;
     bool fileOpen_ = false;
     bool writable_ = false;
+    std::vector<std::function<void(bool)>> fileObservers_;
 };
 
 } // namespace qv::ui

@@ -408,7 +408,10 @@ void TMainForm::New1Click() {
 
 void TMainForm::Open1Click() {
     const QString path = chooseOpenFile();
-    if (path.isEmpty()) return;
+    if (!path.isEmpty()) openFile(path);
+}
+
+void TMainForm::openFile(const QString& path) {
     postPending();
     const std::string before = db_.table().path();
     if (db_.openFile(path) && db_.table().path() != before) designGridColumns();

@@ -69,6 +69,8 @@ class TMainForm : public QMainWindow {
     void Pack1Click();
     void New1Click();
     void Open1Click();
+    // Opens `path` as File > Open does once its dialog has chosen it.
+    void openFile(const QString& path);
     void TableViewButtonClick();
     void RecordViewButtonClick();
     void Copy1Click();

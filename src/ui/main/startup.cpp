@@ -22,6 +22,7 @@
 #include "ui/reftables/systems_form.h"
 #include "ui/reftables/users_form.h"
 #include "ui/scanner/scanner_configuration.h"
+#include "ui/start/start_panel.h"
 #include "ui/trunked/trunked_menu.h"
 
 #include <QAction>
@@ -96,6 +97,8 @@ int runProgram(QApplication& app, SingleInstance& instance) {
     main.commands().hook(Command::Users, [refs] { refs->UsersForm()->exec(); });
     main.commands().hook(Command::Classes, [refs] { refs->ClassesForm()->exec(); });
     QObject::connect(refs, &ReferenceWindows::listsChanged, &main, [&main] { main.PopulateFilterCB(); });
+    // While no database is open: New, Open, or the sample database copied into the data folder.
+    installStartPanel(main, refs, QDir::currentPath(), prompter);
 
     // Save As, Import, HTML settings, the colour entry and the frequencies window's import; the
     // report settings are read here, with the main window.
