@@ -2,6 +2,7 @@
 #   plain C++   src/engine, src/tools: no Qt target, no Qt header, no header of a Qt layer;
 #   Qt Core     src/core, src/reftables, src/scanner and the flows (src/trunked, src/channels,
 #               src/exchange): no Qt Widgets or Gui target or header, no header of src/ui.
+# Neither reaches the scanner simulator (sim/): only src/ui and the tests may run one in-process.
 # Link targets are checked when the project is configured (qv_check_layer_links, called at the end
 # of the top-level CMakeLists.txt); includes by the `layers` test (check_layers.cmake), because Qt
 # Core's include path alone lets a Widgets header compile.
@@ -53,9 +54,9 @@ function(qv_check_layer_links)
       continue()
     endif()
     if(layer IN_LIST QV_PLAIN_LAYERS)
-      set(forbidden "^Qt[0-9]*::|^qv_(core|reftables|scanner|ui|trunked|channels|exchange)$")
+      set(forbidden "^Qt[0-9]*::|^qv_(core|reftables|scanner|ui|trunked|channels|exchange|scanner_sim)$")
     else()
-      set(forbidden "^Qt[0-9]*::(Gui|Widgets|PrintSupport|OpenGL|OpenGLWidgets)$|^qv_ui$")
+      set(forbidden "^Qt[0-9]*::(Gui|Widgets|PrintSupport|OpenGL|OpenGLWidgets)$|^qv_(ui|scanner_sim)$")
     endif()
     get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target ${targets})

@@ -4,10 +4,14 @@
 
 #include "core/scripted_prompter.h"
 #include "core/settings_store.h"
+#include "scanner/command_text.h"
 #include "scanner/qt_serial_transport.h"
 #include "scanner/scanner_link.h"
+#include "scanner/scanner_version.h"
 #include "ui/scanner/scanner_configuration.h"
+#include "ui/scanner/simulated_scanners.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -74,6 +78,53 @@ TEST_F(ScannerConfigurationWindow, ShowsTheStoredSettingsAndOkStoresTheChoices) 
     const QRect placed = window->geometry();
     delete window;
     EXPECT_EQ(settings.ReadWindowPlacement("ScannerConfigurationView", {}), placed);
+}
+
+// A new user picks a simulated scanner from the port list: the model and rate follow, the choice is
+// kept like a port name, Show Scanner Version answers with that model's identification, and what
+// was written to the scanner is still there at the next opening.
+TEST(SimulatedScanner, ChosenAsThePortItAnswersAsItsModelAndKeepsItsMemory) {
+    test::TempDir dir;
+    core::SettingsStore settings{QString::fromStdString(dir.file("settings.ini"))};
+    core::ScriptedPrompter prompter;
+    ui::ProgramScannerPort port;
+    scanner::ScannerLink link{port.transport(), prompter, &settings, &port.clock()};
+
+    struct Case {
+        int model;
+        const char* entry;
+        const char* rate;
+        const char* information;
+    };
+    for (const Case& c : {Case{1, "Simulated scanner (BC245XLT)", "9600", "BC245XLT,1.02"},
+                          Case{4, "Simulated scanner (BC250/785/296/796D)", "19200", "BC785D,1.02"},
+                          Case{3, "Simulated scanner (BC780XLT)", "19200", "BC780XLT,1.02"}}) {
+        SCOPED_TRACE(c.entry);
+        ui::TScannerConfiguration window(link, settings);
+        window.show();
+        auto* portBox = window.findChild<QComboBox*>("ComPortComboBox");
+        const int index = portBox->findText(c.entry);
+        ASSERT_GE(index, 0);
+        emit portBox->activated(index);
+        EXPECT_EQ(window.findChild<QComboBox*>("ScannerComboBox")->currentIndex(), c.model);
+        EXPECT_EQ(window.findChild<QComboBox*>("ConnectionRateComboBox")->currentText(), c.rate);
+        QTest::mouseClick(window.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        EXPECT_EQ(settings.ReadString("Scanner", "Com Port", {}), c.entry);
+
+        prompter.log.clear();
+        scanner::showScannerVersion(link);
+        EXPECT_EQ(prompter.log, QStringList{"message: Radio Software Version: 1.02\nScanner Information: " +
+                                            QString(c.information)});
+        EXPECT_FALSE(link.isOpen());
+    }
+
+    // The BC780XLT's channel 12, written in one opening, read back in a later one.
+    link.OpenScannerPort();
+    link.ProgramChannelFrequency(12, scanner::frequencyText(460.525), false);
+    link.CloseScannerPort();
+    link.OpenScannerPort();
+    EXPECT_EQ(link.ReadChannel(12).frequency, "460.5250");
+    link.CloseScannerPort();
 }
 
 } // namespace

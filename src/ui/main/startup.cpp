@@ -5,7 +5,6 @@
 #include "core/program_options.h"
 #include "core/settings_store.h"
 #include "scanner/model_traits.h"
-#include "scanner/qt_serial_transport.h"
 #include "scanner/scanner_link.h"
 #include "scanner/scanner_version.h"
 #include "ui/channels/channel_windows.h"
@@ -22,6 +21,7 @@
 #include "ui/reftables/systems_form.h"
 #include "ui/reftables/users_form.h"
 #include "ui/scanner/scanner_configuration.h"
+#include "ui/scanner/simulated_scanners.h"
 #include "ui/start/start_panel.h"
 #include "ui/trunked/trunked_menu.h"
 
@@ -127,8 +127,8 @@ int runProgram(QApplication& app, SingleInstance& instance) {
     });
 
     // The scanner link lives as long as the main window; its menu shows what the model offers.
-    scanner::QtSerialTransport transport;
-    scanner::ScannerLink link(transport, prompter, &settings);
+    ProgramScannerPort port; // a serial port, or a simulated scanner to try the program with
+    scanner::ScannerLink link(port.transport(), prompter, &settings, &port.clock());
     auto applyScannerMenus = [&main, &link] {
         const auto visible = scanner::scannerMenuVisibility(link.model());
         main.action(Command::UploadAlphaTags)->setVisible(visible.uploadAlphaTags);

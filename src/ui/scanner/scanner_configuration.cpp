@@ -4,6 +4,7 @@
 #include "scanner/model_traits.h"
 #include "scanner/scanner_link.h"
 #include "scanner/serial_ports.h"
+#include "ui/scanner/simulated_scanners.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,6 +86,9 @@ void TScannerConfiguration::fillLists() {
     comPortComboBox_->clear();
     for (const scanner::SerialPortEntry& port : scanner::presentSerialPorts())
         comPortComboBox_->addItem(scanner::serialPortLabel(port), port.name);
+    // A scanner in the program itself, to try the scanner commands without hardware.
+    for (const QString& name : SimulatedScanners::portNames())
+        comPortComboBox_->addItem(name, name);
     comPortComboBox_->setEditText(link_.portName());
 
     connectionRateComboBox_->setCurrentIndex(kRates.indexOf(QString::number(link_.speed())));
@@ -93,7 +97,14 @@ void TScannerConfiguration::fillLists() {
 
 void TScannerConfiguration::ComPortComboBoxActivated(int index) {
     // The list shows each port with its description; the port is its name alone.
-    comPortComboBox_->setEditText(comPortComboBox_->itemData(index).toString());
+    const QString name = comPortComboBox_->itemData(index).toString();
+    comPortComboBox_->setEditText(name);
+    // A simulated scanner is of one model: the model list follows, at that model's usual rate.
+    const int model = SimulatedScanners::modelOfPort(name);
+    if (model < 0) return;
+    scannerComboBox_->setCurrentIndex(model);
+    connectionRateComboBox_->setCurrentIndex(
+        kRates.indexOf(QString::number(scanner::modelTraits(model).defaultSpeed)));
 }
 
 void TScannerConfiguration::Button1Click() {
