@@ -7,6 +7,7 @@
 #include "core/text_codec.h"
 #include "scanner/scanner_link.h"
 #include "ui/channels/channel_table_model.h"
+#include "ui/print/channel_print_form.h"
 #include "ui/widgets/db_navigator.h"
 #include "ui/widgets/help.h"
 
@@ -141,6 +142,12 @@ TChannelManagerForm::TChannelManagerForm(core::SettingsStore& settings, core::Pr
         return path;
     };
     runDialog = [](QDialog& d) { return d.exec(); };
+    // The channel report of the open file's view; PDF needs no printer, so it is always offered.
+    onPrint = [this] {
+        if (!file_.isOpen()) return;
+        TChannelPrintForm form(ChannelTable(), settings_, this);
+        runDialog(form);
+    };
 
     file_.openStartupFile();
     EnableControls();

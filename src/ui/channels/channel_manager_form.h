@@ -56,7 +56,7 @@ class TChannelManagerForm : public QDialog {
     std::function<QString()> chooseImportFile; // unset: the open dialog of each import
     std::function<int(QDialog&)> runDialog;
     std::function<void()> onScannerConfiguration; // the configuration window (main window's)
-    std::function<void()> onPrint;                // the printed channel report
+    std::function<void()> onPrint;                // the printed channel report (TChannelPrintForm)
 
     // ---- the window's controls
     QMenuBar* MainMenu;

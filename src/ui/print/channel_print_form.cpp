@@ -35,6 +35,7 @@ TChannelPrintForm::TChannelPrintForm(engine::Table& channelTable, core::Settings
     PdfButton = reportButton(this, "PdfButton", QStringLiteral("Print to PD&F..."));
     BitBtn3 = reportButton(this, "BitBtn3", QStringLiteral("&Close"));
     BitBtn1->setDefault(true);
+    enableWhenPrinterInstalled(BitBtn2);
 
     // Object names: the check box carries the column's name, the spin boxes add "SpinEdit" and
     // "WidthSpinEdit" ("Lock Out" is LockOut).

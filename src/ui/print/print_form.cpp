@@ -21,6 +21,7 @@ TPrintForm::TPrintForm(engine::Table& table1, QWidget* parent) : QDialog(parent)
     PdfButton = reportButton(this, "PdfButton", QStringLiteral("Print to PD&F..."));
     BitBtn3 = reportButton(this, "BitBtn3", QStringLiteral("&Close"));
     BitBtn1->setDefault(true);
+    enableWhenPrinterInstalled(BitBtn2);
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {BitBtn1, BitBtn2, PdfButton, BitBtn3})

@@ -8,6 +8,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 
 namespace qv::ui {
@@ -63,6 +64,13 @@ QPushButton* reportButton(QWidget* parent, const char* objectName, const QString
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(objectName));
     return b;
+}
+
+void enableWhenPrinterInstalled(QPushButton* print) {
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) return;
+    print->setEnabled(false);
+    print->setToolTip(
+        QStringLiteral("No printer is installed. Print to PDF... writes the report to a file."));
 }
 
 } // namespace qv::ui

@@ -27,5 +27,8 @@ int printToPdf(QWidget* parent, QString path, const print::ReportLayout& layout,
 QString askPdfPath(QWidget* parent);
 
 QPushButton* reportButton(QWidget* parent, const char* objectName, const QString& text);
+// Paper printing needs a printer; without one the Print button is disabled and says why (Preview
+// and Print to PDF need none).
+void enableWhenPrinterInstalled(QPushButton* print);
 
 } // namespace qv::ui
