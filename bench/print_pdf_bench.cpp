@@ -80,9 +80,10 @@ void fillChannels(const std::string& path, int records) {
     t.beginBatch();
     for (int n = 1; n <= records; ++n) {
         t.Append();
-        t.setString("Channel", std::to_string(n));
+        // Channels go up to 9999 and the window shows one row per channel and mode.
+        t.setString("Channel", std::to_string(n % 5000 + 1));
         t.setString("Frequency", std::to_string(151 + n % 300) + ".0125");
-        t.setString("Mode", "NFM");
+        t.setString("Mode", n <= 5000 ? "NFM" : "FM");
         t.setString("AlphaTag", "CH " + std::to_string(n));
         t.setString("User", "County");
         t.setString("Class", "Fire");

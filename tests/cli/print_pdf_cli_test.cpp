@@ -206,7 +206,8 @@ TEST_F(PrintPdfCli, BankReportPrintsTheStoredColumns) {
              "StepSize:N:15:9,Tape:L:1,SelectEnab:L:1,BeepAlert:L:1,CustomLog:L:1"})
             .code,
         0);
-    ASSERT_EQ(cli({"dbf-append", bank}, "\t2\tFM\t154.43\t67\tF\tCity\tFire\tDispatch\tFIRE DISP\tF\tT\n"
+    // Tone 100.0 is wider than the designed Tone column: it overflows whole instead of being cut.
+    ASSERT_EQ(cli({"dbf-append", bank}, "\t2\tFM\t154.43\t100\tF\tCity\tFire\tDispatch\tFIRE DISP\tF\tT\n"
                                         "\t1\tNFM\t851.0125\t\tF\tCounty\tPolice\tPatrol\tPD MAIN\tF\tF\n")
                   .code,
               0);
@@ -221,7 +222,7 @@ TEST_F(PrintPdfCli, BankReportPrintsTheStoredColumns) {
     EXPECT_EQ(rows,
               (std::vector<std::vector<std::string>>{
                   {"1", "851.0125", "NFM", "PD", "MAIN", "County", "Police", "Patrol", "False"},
-                  {"2", "154.4300", "FM", "FIRE", "DISP", "City", "Fire", "Dispatch", "67.0", "True"}}));
+                  {"2", "154.4300", "FM", "FIRE", "DISP", "City", "Fire", "Dispatch", "100.0", "True"}}));
 
     // Columns left out in "Channel Manager Report" are not printed.
     std::ofstream(dir.file("settings.ini")) << "[Channel Manager Report]\nInclude User=0\nInclude Tone=0\n";
@@ -229,7 +230,7 @@ TEST_F(PrintPdfCli, BankReportPrintsTheStoredColumns) {
     const std::string t = text(pdf);
     EXPECT_NE(t.find("Quorvane for Windows Channel Report"), std::string::npos);
     EXPECT_EQ(t.find("County"), std::string::npos);
-    EXPECT_EQ(t.find("67.0"), std::string::npos);
+    EXPECT_EQ(t.find("100.0"), std::string::npos);
     EXPECT_NE(t.find("Patrol"), std::string::npos);
 }
 

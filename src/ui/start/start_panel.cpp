@@ -15,6 +15,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qv::ui {
 
 TStartPanel::TStartPanel(QWidget* parent) : QWidget(parent) {
@@ -27,15 +29,13 @@ TStartPanel::TStartPanel(QWidget* parent) : QWidget(parent) {
     title->setFont(f);
 
     NewButton = new QCommandLinkButton(tr("Create a new talkgroup database"),
-                                       tr("Start your own list of systems and talkgroups."), this);
+                                       tr("Start your own list of talkgroups."), this);
     NewButton->setObjectName("NewDatabaseButton");
-    OpenButton = new QCommandLinkButton(tr("Open a talkgroup database"),
-                                        tr("A DBF file you already keep your talkgroups in."), this);
+    OpenButton =
+        new QCommandLinkButton(tr("Open a talkgroup database"), tr("A DBF file you already have."), this);
     OpenButton->setObjectName("OpenDatabaseButton");
-    SampleButton = new QCommandLinkButton(
-        tr("Open the sample database"),
-        tr("An invented trunked system with its talkgroups, copied into your data folder to try things on."),
-        this);
+    SampleButton = new QCommandLinkButton(tr("Open the sample database"),
+                                          tr("An invented trunked system to try things on."), this);
     SampleButton->setObjectName("OpenSampleButton");
 
     auto* column = new QVBoxLayout;
@@ -45,7 +45,14 @@ TStartPanel::TStartPanel(QWidget* parent) : QWidget(parent) {
         column->addWidget(b);
     auto* box = new QWidget(this);
     box->setLayout(column);
-    box->setMaximumWidth(520);
+    // Wide enough for each description on one line: a link button does not grow taller to wrap it.
+    int widest = 0;
+    for (QCommandLinkButton* b : {NewButton, OpenButton, SampleButton}) {
+        QFont small = b->font();
+        small.setPointSizeF(small.pointSizeF() * 0.9);
+        widest = std::max(widest, QFontMetrics(small).horizontalAdvance(b->description()));
+    }
+    box->setMinimumWidth(std::min(widest + 80, 520));
 
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);

@@ -5,6 +5,7 @@
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -41,6 +42,13 @@ QStringList wrapLines(const QFontMetricsF& fm, const QString& text, double width
         lines << line;
     }
     return lines;
+}
+
+// A number cut across lines reads as two values ("100." and "0"): it stays whole and overflows its
+// column instead, a right-aligned one to the left.
+bool isNumber(const QString& text) {
+    static const QRegularExpression number(QStringLiteral("^[-+]?[0-9]*[.,]?[0-9]+$"));
+    return number.match(text).hasMatch();
 }
 
 // One band worked out for one row: where each enabled item goes and what lines it prints.
@@ -84,7 +92,7 @@ class BandLayout {
             const QString text = item->field >= 0 ? values.value(item->field) : item->caption;
             if (!text.isEmpty()) {
                 // Captions stay on one line; values wrap inside their column.
-                if (item->field < 0 ||
+                if (item->field < 0 || isNumber(text) ||
                     (!text.contains(QLatin1Char('\n')) && fm.horizontalAdvance(text) <= widths_[i] * scale))
                     placed.lines << text;
                 else
