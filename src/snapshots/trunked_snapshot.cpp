@@ -98,7 +98,8 @@ bool writeReadme(const QString& folder, int model, const trunked::Bank& bank,
         "",
         "The scanner's remote protocol has no reads for the ID lock-outs, the enabled scan lists or",
         "the base and offset of types 4 and 5: they are not kept here, and a restore leaves them as",
-        "the scanner has them.",
+        "the scanner has them. A bank that held no system has no system record here; a restore",
+        "writes its lists under type E2-800, since no command takes a bank's type away.",
     };
     QSaveFile file(QDir(folder).filePath("README.TXT"));
     if (file.open(QIODevice::WriteOnly)) {
@@ -497,9 +498,12 @@ GuardedTrunkedUpload restoreTrunkedSnapshot(scanner::ScannerLink& link, core::Pr
     if (bank && QDir(snapshot).exists(kTalkgroupsFile)) {
         systems.openAtStart(dir);
         frequencies.openAtStart(dir);
-        if (talkgroups.open(fileIn(snapshot, kTalkgroupsFile), false) && systems.isOpen())
+        if (talkgroups.open(fileIn(snapshot, kTalkgroupsFile), false) && systems.isOpen()) {
             trunk = trunked::lookUpSystem(systems, kSnapshotSystem);
-        if (!link.traits().trunkTypeCommands && !trunk) trunk = trunked::SystemValues{};
+            // A bank that held no system has no type to put back, and no command clears one: its
+            // lists and channels are restored under the first type (E2-800).
+            if (!trunk) trunk = trunked::SystemValues{};
+        }
     }
     if (!bank || !trunk) {
         g.stoppedBeforeUpload = true;

@@ -1,9 +1,13 @@
 // Widget tests need one QApplication for the whole run; they run headless.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The snapshots uploads take go to a scratch data folder, never the user's.
+    QTemporaryDir data;
+    qputenv("QUORVANE_DATA_DIR", data.path().toLocal8Bit());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -211,6 +211,7 @@ void TChannelManagerForm::buildMenus() {
         if (onScannerConfiguration) onScannerConfiguration();
         applyModel();
     });
+    add(tools, "RestoreSnapshot1", "&Restore Snapshot...", {}, [this] { RestoreSnapshot1Click(); });
     QMenu* help = MainMenu->addMenu("&Help");
     add(help, "Contents1", "Contents", QKeySequence("F1"), [] { showHelpTopic(1014); });
 }

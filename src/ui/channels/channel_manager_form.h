@@ -5,6 +5,7 @@
 #include "channels/bank_file.h"
 #include "channels/channel_features.h"
 #include "channels/channel_rules.h"
+#include "ui/snapshots/snapshot_options.h"
 
 #include <QDialog>
 #include <functional>
@@ -79,6 +80,7 @@ class TChannelManagerForm : public QDialog {
     QSpinBox *UploadStartingAtSpinEdit, *UploadStoppingAtSpinEdit;
     QLabel* AlignmentLabel;
     QCheckBox *UploadStepSizesCheckBox, *UploadSelectedCheckBox;
+    SnapshotOptionBoxes snapshotOptions; // remembered in the settings' "Snapshots" section
     QPushButton *BitBtn1, *BitBtn3, *BitBtn2, *UploadButton, *StopUploadingButton;
     QStatusBar* UploadStatusBar;
     QLabel* UploadStatusPanel[2];
@@ -108,6 +110,7 @@ class TChannelManagerForm : public QDialog {
     void FindNext1Click();
     void MassChange1Click();
     void ImportTextFile1Click();
+    void RestoreSnapshot1Click(); // the restore window over the Channel Manager's open port
     void ImportBeaconlogBankFile1Click();
     void UploadButtonClick();
     void UploadThisChannelButtonClick();

@@ -7,7 +7,10 @@
 #include "core/prompter.h"
 #include "core/settings_store.h"
 #include "scanner/scanner_link.h"
+#include "snapshots/channel_snapshot.h"
+#include "snapshots/snapshot_settings.h"
 #include "ui/channels/channel_table_model.h"
+#include "ui/snapshots/restore_snapshot_form.h"
 #include "ui/widgets/db_navigator.h"
 
 #include <QCheckBox>
@@ -91,14 +94,20 @@ void TChannelManagerForm::buildUploadPage(QWidget* page) {
     grid->addWidget(AlphaTagAlignmentComboBox, 1, 1);
     grid->addWidget(UploadStepSizesCheckBox, 1, 2, 1, 4);
     grid->addWidget(UploadSelectedCheckBox, 2, 0, 1, 6);
+    snapshotOptions = makeSnapshotOptionBoxes(page, settings_, link_);
+    auto* guard = new QHBoxLayout;
+    guard->addWidget(snapshotOptions.snapshot);
+    guard->addWidget(snapshotOptions.verify);
+    guard->addStretch();
+    grid->addLayout(guard, 3, 0, 1, 6);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {BitBtn1, BitBtn3, BitBtn2})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(UploadButton);
     buttons->addWidget(StopUploadingButton);
-    grid->addLayout(buttons, 3, 0, 1, 6);
-    grid->addWidget(UploadStatusBar, 4, 0, 1, 6);
+    grid->addLayout(buttons, 4, 0, 1, 6);
+    grid->addWidget(UploadStatusBar, 5, 0, 1, 6);
     grid->setColumnStretch(6, 1);
     connect(UploadToBankComboBox, &QComboBox::activated, this, [this] { UploadToBankComboBoxChange(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { SelectAllClick(); });
@@ -178,6 +187,7 @@ void TChannelManagerForm::applyModel() {
     for (const auto& [box, key] : options)
         box->setChecked(f.alphaTags && settings_.ReadBool("Channel Manager", key, true));
     DownloadBankAlphaTagsCheckBox->setChecked(f.alphaTags);
+    snapshotOptions.load(settings_, link_);
     DownloadPrioritiesCheckBox->setChecked(
         settings_.ReadBool("Channel Manager", "Download Priorities", true));
     DownloadBlankChannelsCheckBox->setChecked(
@@ -287,17 +297,36 @@ void TChannelManagerForm::UploadButtonClick() {
     o.alignment = AlphaTagAlignmentComboBox->currentIndex();
     if (singleChannel_) o.singleRow = file_.table().RecNo();
     setTransferRunning(true, true);
-    channels::ChannelUpload upload(link_, file_.table(), prompter_);
-    upload.onStatus = [this](int panel, const QString& text) { UploadStatusPanel[panel]->setText(text); };
-    channels::ChannelUploadResult r;
-    runGuarded([&] { r = upload.run(o); });
+    const snapshots::GuardOptions guard{snapshotOptions.snapshot->isChecked(),
+                                        snapshotOptions.verify->isChecked(), snapshots::programDataFolder()};
+    snapshots::GuardedChannelUpload g;
+    runGuarded([&] {
+        g = snapshots::runGuardedChannelUpload(
+            link_, file_.table(), prompter_, settings_, o, guard,
+            [this](int panel, const QString& text) { UploadStatusPanel[panel]->setText(text); },
+            [this](const QString& text) { UploadStatusPanel[0]->setText(text); });
+    });
     setTransferRunning(false, true);
+    const channels::ChannelUploadResult& r = g.upload;
     // The scanner's refusals are told at the end, channel by channel.
     if (!r.refused.empty() || !r.toneNotSent.empty())
         prompter_.message("Some channels were not written as they stand in the file.",
                           core::Prompter::Icon::Warning, {}, r.summary());
+    GuardReport report{g.stoppedBeforeUpload, g.error, g.verifyError, &g.differences};
+    if (g.scannerSilent) report.error = "The scanner did not answer; nothing was uploaded.";
+    reportGuard(report, prompter_, this, runDialog);
     model_->refresh(true);
     syncFromTable();
+}
+
+void TChannelManagerForm::RestoreSnapshot1Click() {
+    if (!postPending()) return;
+    TRestoreSnapshotForm window(link_, settings_, snapshots::programDataFolder(), this);
+    window.runDialog = runDialog;
+    if (runDialog)
+        runDialog(window);
+    else
+        window.exec();
 }
 
 void TChannelManagerForm::UploadThisChannelButtonClick() {

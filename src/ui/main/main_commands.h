@@ -74,6 +74,7 @@ enum class Command {
     ChannelManager,
     ManageSearchRanges,
     ShowScannerVersion,
+    RestoreSnapshot,
     // Help
     Contents,
     About,
@@ -148,6 +149,7 @@ inline constexpr CommandRow kMainCommands[] = {
     {Command::ManageSearchRanges,  "&Scanner", "ManageSearchRanges1", "Manage &Search Ranges"},
     {Command::ShowScannerVersion,  "&Scanner", "ShowScannerVersion1", "Show Scanner &Version...", "",
                                    Needs::Nothing, true},
+    {Command::RestoreSnapshot,     "&Scanner", "RestoreSnapshot1",    "&Restore Snapshot...", "", Needs::Nothing, true},
 
     {Command::Contents,            "&Help", "Contents1", "&Contents", "F1"},
     {Command::About,               "&Help", "About1",    "&About..."},

@@ -6,9 +6,12 @@
 #include "ui/reftables/reference_windows.h"
 #include "ui/reftables/systems_form.h"
 #include "ui/reftables/users_form.h"
+#include "ui/snapshots/restore_snapshot_form.h"
 #include "ui/trunked/alpha_tag_form.h"
 #include "ui/trunked/download_form.h"
 #include "ui/trunked/upload_form.h"
+
+#include "snapshots/snapshot_settings.h"
 
 #include "reftables/frequencies_table.h"
 
@@ -52,6 +55,13 @@ void hookTrunkedMenuItems(TMainForm& main, scanner::ScannerLink& link, core::Set
             main.PopulateFilterCB();
         },
         true);
+    hook(
+        "RestoreSnapshot1",
+        [&main, &link, &settings] {
+            TRestoreSnapshotForm form(link, settings, snapshots::programDataFolder(), &main);
+            form.exec();
+        },
+        false);
     hook(
         "UploadAlphaTags1",
         [&main, &link, &settings] {

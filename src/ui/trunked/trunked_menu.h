@@ -1,5 +1,5 @@
-// The Scanner menu's trunked items: the upload, download and alpha tag windows opened from the main
-// window, with what the main window does around them.
+// The Scanner menu's trunked items and Restore Snapshot: the upload, download, alpha tag and restore
+// windows opened from the main window, with what the main window does around them.
 #pragma once
 
 #include <QString>

@@ -8,6 +8,8 @@
 #include "core/text_codec.h"
 #include "reftables/systems_table.h"
 #include "scanner/scanner_link.h"
+#include "snapshots/snapshot_settings.h"
+#include "snapshots/trunked_snapshot.h"
 #include "trunked/trunk_bank.h"
 #include "trunked/trunked_upload.h"
 
@@ -77,6 +79,10 @@ TUploadForm::TUploadForm(scanner::ScannerLink& link, core::SettingsStore& settin
         tr("Uncheck if you want Quorvane to Program Talkgroups and Related Data, "
            "even if the scanner will not go into TrunkTracking Mode."));
 
+    snapshotOptions = makeSnapshotOptionBoxes(this, settings, link);
+    SnapshotStatusLabel = new QLabel(this);
+    SnapshotStatusLabel->setObjectName("SnapshotStatusLabel");
+
     UploadButton = new QPushButton(tr("&Upload"), this);
     UploadButton->setObjectName("UploadButton");
     UploadButton->setDefault(true);
@@ -118,6 +124,8 @@ TUploadForm::TUploadForm(scanner::ScannerLink& link, core::SettingsStore& settin
     boxes->addLayout(alignment, row, 1);
     boxes->addWidget(UpLoadPrioritiesCheckBox, 6, 0, 1, 2);
     boxes->addWidget(WaitForTrunkModeCheckBox, 7, 0, 1, 2);
+    boxes->addWidget(snapshotOptions.snapshot, 8, 0);
+    boxes->addWidget(snapshotOptions.verify, 8, 1);
 
     auto* status = new QHBoxLayout;
     status->addWidget(StatusPanel, 1);
@@ -133,6 +141,7 @@ TUploadForm::TUploadForm(scanner::ScannerLink& link, core::SettingsStore& settin
     layout->addLayout(boxes);
     layout->addStretch();
     layout->addLayout(buttons);
+    layout->addWidget(SnapshotStatusLabel);
     layout->addLayout(status);
 
     connect(UploadButton, &QPushButton::clicked, this, &TUploadForm::UploadButtonClick);
@@ -152,6 +161,7 @@ void TUploadForm::showEvent(QShowEvent* event) {
         shown_ = true;
         setGeometry(settings_.ReadWindowPlacement(kView, kDesignedPlacement));
         link_.LoadScannerSettings();
+        snapshotOptions.load(settings_, link_);
         WaitForTrunkModeCheckBox->setVisible(true);
         WaitForTrunkModeCheckBox->setChecked(true);
         AlphaTagAlignmentComboBox->setCurrentIndex(qBound(0, link_.alignment(), 2));
@@ -229,18 +239,30 @@ trunked::UploadOptions TUploadForm::options() const {
 void TUploadForm::UploadButtonClick() {
     if (running_) return;
     const trunked::UploadOptions o = options();
-    trunked::TrunkedUpload upload(link_, talkgroups_, frequencies_, &settings_);
-    upload.onStatus = [this](const QString& text) { StatusPanel->setText(text); };
-    upload.onRecordCount = [this](const QString& text) { RecordCountLabel->setText(text); };
-    running_ = &upload;
+    snapshots::TrunkedUploadRun run;
+    run.talkgroups = talkgroups_;
+    run.frequencies = frequencies_;
+    run.settings = &settings_;
+    run.onStatus = [this](const QString& text) { StatusPanel->setText(text); };
+    run.onRecordCount = [this](const QString& text) { RecordCountLabel->setText(text); };
+    run.onStarted = [this](trunked::TrunkedUpload* upload) { running_ = upload; };
+    const snapshots::GuardOptions guard{snapshotOptions.snapshot->isChecked(),
+                                        snapshotOptions.verify->isChecked(), snapshots::programDataFolder()};
     UploadButton->setEnabled(false);
     StopUploadingButton->show();
-    outcome_ = upload.run(o);
+    SnapshotStatusLabel->clear();
+    const auto g = snapshots::runGuardedTrunkedUpload(
+        link_, link_.prompter(), settings_, o, run, guard,
+        [this](const QString& text) { SnapshotStatusLabel->setText(text); });
+    outcome_ = g.outcome;
     running_ = nullptr;
     StopUploadingButton->hide();
     UploadButton->setEnabled(true);
-    if (outcome_ == trunked::Outcome::MissingChoice)
+    if (outcome_ == trunked::Outcome::MissingChoice && !g.stoppedBeforeUpload)
         (o.system.isEmpty() ? static_cast<QWidget*>(SystemsComboBox) : UploadToBankComboBox)->setFocus();
+    if (g.stoppedBeforeUpload) SnapshotStatusLabel->setText(tr("Nothing was uploaded."));
+    reportGuard({g.stoppedBeforeUpload, g.error, g.verifyError, &g.differences}, link_.prompter(), this,
+                runDialog);
 }
 
 void TUploadForm::StopUploadingButtonClick() {

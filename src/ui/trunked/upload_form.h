@@ -2,6 +2,9 @@
 #pragma once
 
 #include "trunked/window_options.h"
+#include "ui/snapshots/snapshot_options.h"
+
+#include <functional>
 
 #include <QDialog>
 
@@ -38,6 +41,7 @@ class TUploadForm : public QDialog {
     // The check boxes and lists as the options of one run.
     trunked::UploadOptions options() const;
     trunked::Outcome lastOutcome() const { return outcome_; }
+    std::function<int(QDialog&)> runDialog; // the differences window; tests answer it
 
     void UploadButtonClick();
     void StopUploadingButtonClick();
@@ -79,6 +83,8 @@ class TUploadForm : public QDialog {
     QCheckBox* UpLoadPrioritiesCheckBox;
     QCheckBox* UploadBeepAlertCheckBox;
     QCheckBox* WaitForTrunkModeCheckBox;
+    SnapshotOptionBoxes snapshotOptions; // remembered in the settings' "Snapshots" section
+    QLabel* SnapshotStatusLabel;         // the snapshot's and the read-back's outcome
     QPushButton* UploadButton;
     QPushButton* StopUploadingButton;
     QPushButton* HelpBtn;
