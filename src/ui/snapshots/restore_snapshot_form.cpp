@@ -32,7 +32,9 @@ TRestoreSnapshotForm::TRestoreSnapshotForm(scanner::ScannerLink& link, core::Set
     SnapshotsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SnapshotsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     SnapshotsGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    SnapshotsGrid->horizontalHeader()->setStretchLastSection(true);
+    SnapshotsGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    SnapshotsGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    SnapshotsGrid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     options = makeSnapshotOptionBoxes(this, settings, link);
     options.snapshot->setText(tr("Take a snapshot before restoring"));
     options.verify->setText(tr("Verify after restoring"));
@@ -81,8 +83,6 @@ void TRestoreSnapshotForm::fillList() {
         SnapshotsGrid->setItem(r, 1, new QTableWidgetItem(s.model));
         SnapshotsGrid->setItem(r, 2, new QTableWidgetItem(s.rangeText()));
     }
-    SnapshotsGrid->resizeColumnsToContents();
-    SnapshotsGrid->horizontalHeader()->setStretchLastSection(true);
     if (!snapshots_.empty()) SnapshotsGrid->selectRow(0);
     RestoreButton->setEnabled(!snapshots_.empty());
     StatusLabel->setText(snapshots_.empty() ? tr("No snapshots yet: every upload takes one.") : QString());
