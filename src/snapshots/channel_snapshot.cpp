@@ -6,6 +6,7 @@
 #include "channels/channel_rules.h"
 #include "channels/channel_values.h"
 #include "core/settings_store.h"
+#include "core/table_file.h"
 #include "core/text_codec.h"
 #include "engine/table.h"
 #include "scanner/command_text.h"
@@ -111,69 +112,70 @@ ChannelRead readChannels(scanner::ScannerLink& link, core::Prompter& prompter, c
                          const QString& path, const std::vector<int>& channelList) {
     ChannelRead r;
     CapturingPrompter quiet(prompter);
-    if (!channels::createBankFile(path, quiet)) {
-        r.error = path + " cannot be created" +
-                  (quiet.messages.isEmpty() ? QString() : " (" + quiet.messages.join("; ") + ")");
+    // The rows go in before the index is built: every post into an indexed table writes its whole
+    // index file again, which would cost more than reading the scanner.
+    std::string why;
+    if (core::createTable(path.toStdString(), channels::bankFileLayout(), &why) != 0) {
+        r.error = QDir::toNativeSeparators(path) + " cannot be created (" + QString::fromStdString(why) + ")";
         return r;
     }
-    channels::BankFile file(settings, quiet);
-    if (!file.openFile(path, false)) {
-        r.error = path + " cannot be opened after it was made";
-        return r;
-    }
-    if (channelList.empty()) {
-        r.ok = r.answered = true;
-        return r;
-    }
+    Table t;
     channels::ChannelRules rules(settings);
-    rules.attach(file.table());
-    rules.packAfterDelete = [&file] { file.pack(); };
-    channels::ChannelDownloadOptions o;
-    o.start = channelList.front();
-    o.stop = channelList.back();
-    o.onlyChannels = channelList;
-    o.blankChannels = true;
-    o.blankChannelDetails = true;
-    channels::ChannelDownload download(link, file.table(), rules, quiet);
-    const channels::ChannelDownloadResult d = download.run(o);
-    r.answered = d.answered;
-    r.channels = d.added + d.updated;
-    if (!quiet.messages.isEmpty()) {
-        r.error = quiet.messages.join("; ");
-        return r;
-    }
-    if (d.cancelled) {
-        r.error = "it was cancelled";
-        return r;
-    }
-    if (!d.answered) {
-        r.silent = true;
-        r.error = "the scanner did not answer while its channels were read";
-        return r;
-    }
-    // A bank without a tag gets an empty label row, so writing the rows back clears a tag the
-    // upload gave it.
-    const ChannelFeatures features = channels::channelFeatures(link.model(), link.scannerModelName());
-    if (features.alphaTags) {
-        Table& t = file.table();
-        std::set<QChar> labelled, reached;
-        for (int n : channelList)
-            reached.insert(channels::bankLetter(n, features.bankSize));
-        for (uint32_t rec : t.visibleRecords()) {
-            t.GoTo(rec);
-            if (channels::isBankLabelRow(t))
-                labelled.insert(channels::bankLetter(int(t.getInteger("Channel")), features.bankSize));
+    try {
+        t.setPath(path.toStdString());
+        t.setExclusive(true);
+        t.open();
+        rules.attach(t);
+        if (!channelList.empty()) {
+            channels::ChannelDownloadOptions o;
+            o.start = channelList.front();
+            o.stop = channelList.back();
+            o.onlyChannels = channelList;
+            o.blankChannels = true;
+            o.blankChannelDetails = true;
+            channels::ChannelDownload download(link, t, rules, quiet);
+            const channels::ChannelDownloadResult d = download.run(o);
+            r.answered = d.answered;
+            r.channels = d.added + d.updated;
+            if (!quiet.messages.isEmpty()) {
+                r.error = quiet.messages.join("; ");
+                return r;
+            }
+            if (d.cancelled) {
+                r.error = "it was cancelled";
+                return r;
+            }
+            if (!d.answered) {
+                r.silent = true;
+                r.error = "the scanner did not answer while its channels were read";
+                return r;
+            }
+            // A bank without a tag gets an empty label row, so writing the rows back clears a tag
+            // the upload gave it.
+            const ChannelFeatures features = channels::channelFeatures(link.model(), link.scannerModelName());
+            if (features.alphaTags) {
+                std::set<QChar> labelled, reached;
+                for (int n : channelList)
+                    reached.insert(channels::bankLetter(n, features.bankSize));
+                for (t.First(); !t.Eof(); t.Next())
+                    if (channels::isBankLabelRow(t))
+                        labelled.insert(
+                            channels::bankLetter(int(t.getInteger("Channel")), features.bankSize));
+                for (QChar letter : reached)
+                    if (!labelled.count(letter))
+                        appendEmptyBankLabel(t, channels::firstChannelOfBank(letter, features.bankSize));
+            }
         }
-        try {
-            for (QChar letter : reached)
-                if (!labelled.count(letter))
-                    appendEmptyBankLabel(t, channels::firstChannelOfBank(letter, features.bankSize));
-        } catch (const engine::EngineError& e) {
-            r.error = QString::fromStdString(e.what());
+        if (!t.IndexTag(core::kDefaultTag, channels::kBankTagExpression, true, false)) {
+            r.error = QString::fromStdString(t.lastError());
             return r;
         }
+        t.close();
+    } catch (const engine::EngineError& e) {
+        r.error = QString::fromStdString(e.what());
+        return r;
     }
-    file.close();
+    r.answered = r.answered || channelList.empty();
     r.ok = true;
     return r;
 }

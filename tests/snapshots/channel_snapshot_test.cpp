@@ -6,6 +6,7 @@
 
 #include "channels/bank_file.h"
 #include "channels/channel_rules.h"
+#include "channels/channel_upload.h"
 #include "core/scripted_prompter.h"
 #include "core/settings_store.h"
 #include "scanner/scanner_link.h"
@@ -17,6 +18,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <set>
 
 namespace qv::snapshots {
 namespace {
@@ -172,6 +175,45 @@ TEST_F(ChannelSnapshots, ASnapshotThatCannotBeWrittenStopsTheUploadBeforeAnyWrit
     EXPECT_EQ(memory(sim.scanner.state()), before);
     // Without the snapshot the same upload goes ahead.
     EXPECT_EQ(upload(false).upload.written, 4);
+}
+
+TEST_F(ChannelSnapshots, PlannedChannelsAreTheOnesTheUploadWrites) {
+    // A row past the range, a priority row inside it, and one more channel row.
+    auto& t = file.table();
+    for (auto [channel, mode] : {std::pair{9, "FM"}, std::pair{3, "PRI"}, std::pair{60, "FM"}}) {
+        t.Append();
+        t.setInteger("Channel", channel);
+        t.setString("Mode", mode);
+        t.setFloat("Frequency", 851.5);
+        t.Post();
+    }
+    const std::vector<long> selected{2, 4, 7, 8};
+    struct Case {
+        const char* what;
+        channels::ChannelUploadOptions options;
+    };
+    const Case cases[] = {
+        {"range", {.start = 1, .stop = 8}},
+        {"range with the stop below the start", {.start = 4, .stop = 2}},
+        {"selection to channel 101", {.start = 101, .stop = 200, .selectedOnly = true, .selected = selected}},
+        {"selection with room for two",
+         {.start = 40, .stop = 41, .selectedOnly = true, .selected = selected}},
+        {"one row", {.start = 9, .stop = 9, .singleRow = 6}},
+    };
+    prompter.defaultAnswer = true; // go on when the selection does not fit
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<int> planned = plannedChannels(t, c.options, link.model(), link.scannerModelName());
+        channels::ChannelUpload upload(link, t, prompter);
+        const auto sent = upload.run(c.options);
+        std::set<int> written;
+        for (const auto& p : sent.channelRows)
+            written.insert(p.channel);
+        for (const auto& p : sent.bankRows)
+            written.insert(p.channel);
+        EXPECT_EQ(planned, std::vector<int>(written.begin(), written.end()));
+        EXPECT_FALSE(planned.empty());
+    }
 }
 
 TEST(SnapshotNames, ListNewestFirstAndSkipOtherFiles) {
