@@ -180,7 +180,7 @@ BulkRecords::Result BulkRecords::changeSelected(const std::vector<long>& recnos)
 }
 
 BulkRecords::Result BulkRecords::deleteVisible() {
-    if (!prompter_.question("Are sure you want to delete all of these records?")) return {};
+    if (!prompter_.question("Are you sure you want to delete all of these records?")) return {};
     Result result{true};
     Table& t = table_;
     t.First();

@@ -77,7 +77,7 @@ bool FrequenciesTable::pack() {
 }
 
 long FrequenciesTable::deleteAllInCurrentFilter() {
-    if (!prompter_.question("Are sure you want to delete all of these frequency records?")) return -1;
+    if (!prompter_.question("Are you sure you want to delete all of these frequency records?")) return -1;
     if (!isOpen()) return 0;
     engine::Table& t = table();
     long deleted = 0;

@@ -15,6 +15,9 @@ inline constexpr const char* kScannerDidNotAnswerText =
     "The scanner did not answer. Check the cable, the port and the connection rate under Scanner | "
     "Configuration.";
 
+// The mismatch in full: the model the scanner reported and the one the configuration names.
+QString scannerMismatchText(const QString& scannerModelName, int configuredModel);
+
 // True when an identification reply (cut at its CR) has the form a scanner gives: "SI", a blank,
 // the model name, a comma and the rest in printable characters.
 bool isIdentificationReply(const QString& reply);

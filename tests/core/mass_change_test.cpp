@@ -208,7 +208,7 @@ TEST_F(MassChange, DeleteAllVisible) {
     int cleared = 0;
     bulk.clearFilters = [&] { ++cleared; };
     EXPECT_FALSE(bulk.deleteVisible().ran);
-    EXPECT_EQ(prompter.log, QStringList{"question: Are sure you want to delete all of these records?"});
+    EXPECT_EQ(prompter.log, QStringList{"question: Are you sure you want to delete all of these records?"});
 
     t.SetDeleted(false); // deleted records shown: a deletion does not move the cursor
     t.GoTo(1);

@@ -168,7 +168,7 @@ TEST_F(Frequencies, DeleteAllInCurrentFilterDeletesOnlyThatSystemAndLeavesTheFil
     prompter.answers = {true};
     EXPECT_EQ(tables.frequencies.deleteAllInCurrentFilter(), 3);
     EXPECT_EQ(prompter.log,
-              (QStringList{"question: Are sure you want to delete all of these frequency records?",
+              (QStringList{"question: Are you sure you want to delete all of these frequency records?",
                            "status: Deleting...", "hide"}));
     EXPECT_FALSE(prompter.statusVisible);
     EXPECT_EQ(t.RecCount(), 1); // packed

@@ -73,9 +73,12 @@ TEST_F(EndToEnd, ShowScannerVersionOverThePort) {
     configure(BC780XLT, served.device());
     settings.WriteInteger("Scanner", "Bits Per Second", 19200);
     showScannerVersion(link);
-    EXPECT_EQ(prompter.log,
-              (QStringList{"message: Scanner detected is different than setting in configuration.",
-                           "message: Radio Software Version: 1.02\nScanner Information: BC796D,1.02"}));
+    EXPECT_EQ(
+        prompter.log,
+        (QStringList{"message: Scanner detected is different than setting in configuration.\n\nThe scanner "
+                     "reports itself as BC796D; the configuration is set to BC780XLT. Choose the "
+                     "scanner's model under Scanner | Configuration.",
+                     "message: Radio Software Version: 1.02\nScanner Information: BC796D,1.02"}));
     EXPECT_FALSE(link.isOpen());
 }
 

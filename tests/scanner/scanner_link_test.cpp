@@ -157,7 +157,8 @@ TEST_P(VersionCheck, WarnsOnAMismatchThenShowsTheVersionAndCloses) {
     showScannerVersion(link);
     QStringList expected;
     if (GetParam().mismatch)
-        expected << "message: Scanner detected is different than setting in configuration.";
+        expected << "message: " +
+                        scannerMismatchText(QString::fromLatin1(GetParam().reported), GetParam().configured);
     expected << QStringLiteral("message: Radio Software Version: 1.02\nScanner Information: %1,1.02")
                     .arg(QLatin1String(GetParam().reported));
     EXPECT_EQ(prompter.log, expected);

@@ -74,7 +74,7 @@ TEST_F(ReferenceForms, TrunkTypeListFollowsTTTypeBothWaysAndShowsTheTypesFields)
     };
     for (const Expect& e : {Expect{1, true, false}, Expect{4, false, true}, Expect{-1, false, false}}) {
         SCOPED_TRACE(t.getString("System"));
-        EXPECT_EQ(form->UnidenTypeComboBox->currentIndex(), e.index);
+        EXPECT_EQ(e.index < 0 ? -1 : form->UnidenTypeComboBox->currentData().toInt(), e.index);
         EXPECT_EQ(form->BlockDBEdits[7]->isVisible(), e.blocks);
         EXPECT_EQ(form->BlockLabels[0]->isVisible(), e.blocks);
         EXPECT_EQ(form->BaseDBEdit->isVisible(), e.base);
@@ -84,7 +84,7 @@ TEST_F(ReferenceForms, TrunkTypeListFollowsTTTypeBothWaysAndShowsTheTypesFields)
 
     // Picking "E2-Hi" on the unknown system: edit mode, TTType 5, base and offset shown.
     ASSERT_EQ(t.getString("System"), "C Unknown");
-    emit form->UnidenTypeComboBox->activated(5);
+    emit form->UnidenTypeComboBox->activated(form->UnidenTypeComboBox->findText("E2-Hi"));
     EXPECT_EQ(t.state(), Table::State::Edit);
     EXPECT_EQ(t.getString("TTType"), "5");
     EXPECT_TRUE(form->BaseDBEdit->isVisible());
@@ -99,6 +99,26 @@ TEST_F(ReferenceForms, TrunkTypeListFollowsTTTypeBothWaysAndShowsTheTypesFields)
     ASSERT_TRUE(windows->tables().systems.findSystem("c unknown"));
     EXPECT_EQ(t.getInteger("TTType"), 5);
     EXPECT_EQ(t.getString("EnabledSLs"), "ACJ");
+
+    // E2-800 is offered once; a record stored as 2 shows it and keeps its 2 when it is picked again.
+    QStringList entries;
+    for (int i = 0; i < form->UnidenTypeComboBox->count(); ++i)
+        entries << form->UnidenTypeComboBox->itemText(i);
+    EXPECT_EQ(entries.count("E2-800"), 1) << entries.join(", ").toStdString();
+    add(t, {{"System", "D Second E2-800"}, {"TTType", "2"}});
+    form->hide();
+    form->show(); // at the first record again
+    for (int i = 0; i < 3; ++i)
+        press(form, DBNavigator::Next);
+    ASSERT_EQ(t.getString("System"), "D Second E2-800");
+    EXPECT_EQ(form->UnidenTypeComboBox->currentText(), "E2-800");
+    emit form->UnidenTypeComboBox->activated(form->UnidenTypeComboBox->currentIndex());
+    press(form, DBNavigator::Post);
+    EXPECT_EQ(t.getInteger("TTType"), 2);
+    press(form, DBNavigator::Prior);
+    emit form->UnidenTypeComboBox->activated(form->UnidenTypeComboBox->findText("E2-800"));
+    press(form, DBNavigator::Post);
+    EXPECT_EQ(t.getInteger("TTType"), 0) << "a new pick of E2-800 stores the list's first value";
 }
 
 TEST_F(ReferenceForms, ColourListFollowsColorAndAPickIsPostedAtOnce) {

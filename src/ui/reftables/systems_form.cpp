@@ -51,7 +51,11 @@ TSystemsForm::TSystemsForm(reftables::SystemsTable& systems, core::SettingsStore
     TypeDBComboBox = list("TypeDBComboBox", reftables::kTypeChoices, true);
     NotesDBEdit = edit("NotesDBEdit");
     DataFileDBEdit = edit("DataFileDBEdit");
-    UnidenTypeComboBox = list("UnidenTypeComboBox", reftables::kTrunkTypes, false);
+    // Stored values 0 and 2 both mean E2-800: the list names it once and each entry carries the
+    // value it stores.
+    UnidenTypeComboBox = list("UnidenTypeComboBox", std::array<const char*, 0>{}, false);
+    for (int value = 0; value < int(reftables::kTrunkTypes.size()); ++value)
+        if (value != 2) UnidenTypeComboBox->addItem(reftables::kTrunkTypes[size_t(value)], value);
     EnabledSLs = edit("EnabledSLs");
     EnabledSLs->setToolTip("Scan lists to enable: letters A to J for scan lists 1 to 10");
 
@@ -133,19 +137,25 @@ void TSystemsForm::loadRecordExtras() {
     const engine::Table& t = systems_.table();
     const bool onRecord = t.isOpen() && t.currentData() && t.fieldIndex("TTType") >= 0;
     UnidenTypeComboBox->setEnabled(t.isOpen() && t.fieldIndex("TTType") >= 0);
-    UnidenTypeComboBox->setCurrentIndex(onRecord ? reftables::trunkTypePosition(t.getString("TTType")) : -1);
+    const int value = onRecord ? reftables::trunkTypePosition(t.getString("TTType")) : -1;
+    UnidenTypeComboBox->setCurrentIndex(UnidenTypeComboBox->findData(value == 2 ? 0 : value));
     ShowTypeStuff();
 }
 
 void TSystemsForm::ShowTypeStuff() {
-    const reftables::TypeStuff view = reftables::ShowTypeStuff(UnidenTypeComboBox->currentIndex());
+    const int value = UnidenTypeComboBox->currentIndex() < 0 ? -1 : UnidenTypeComboBox->currentData().toInt();
+    const reftables::TypeStuff view = reftables::ShowTypeStuff(value);
     blocksGroup_->setVisible(view.blocks);
     baseOffsetGroup_->setVisible(view.baseOffset);
 }
 
 void TSystemsForm::UnidenTypeComboBoxChange(int index) {
-    if (!systems_.isOpen()) return;
-    run([&] { systems_.pickTrunkType(index); });
+    if (!systems_.isOpen() || index < 0) return;
+    int value = UnidenTypeComboBox->itemData(index).toInt();
+    // E2-800 picked again on a record stored as 2 keeps its 2.
+    const engine::Table& t = systems_.table();
+    if (value == 0 && t.currentData() && reftables::trunkTypePosition(t.getString("TTType")) == 2) value = 2;
+    run([&] { systems_.pickTrunkType(value); });
     UnidenTypeComboBox->setCurrentIndex(index);
     ShowTypeStuff();
     DBNavigator1->sync(&systems_.table());
