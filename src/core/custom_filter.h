@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace qv::engine {
 class Table;
@@ -26,6 +27,15 @@ QString customFilterDropText(FilterDropSource source, const QString& text);
 
 QString readDefaultCustomFilter(const SettingsStore& settings);
 void writeDefaultCustomFilter(SettingsStore& settings, const QString& expression);
+
+// Why an expression cannot be a filter of the table, and where (0-based; -1 when no one place).
+struct FilterProblem {
+    QString why;
+    int position = -1;
+};
+std::optional<FilterProblem> checkFilterExpression(const engine::Table& table, const QString& expression);
+// "Invalid Query Expression" with the reason in the user's words.
+QString invalidQueryText(const FilterProblem& problem);
 
 // Sets the expression as the table's filter (an empty one shows every record). A refused
 // expression gets "Invalid Query Expression" and leaves the filter in force untouched.

@@ -20,7 +20,7 @@ const QStringList& customSortFieldNames() {
 QString customSortTerm(const QString& field) {
     if (field == "Channel") return "Str(Channel)";
     if (field == "Lockout") return "Transform(Lockout,\"L\")";
-    if (field == "Date") return "DTOC(DATE)";
+    if (field == "Date") return "DTOS(DATE)"; // yyyymmdd: the text order is the date order
     if (field == "CustomNum") return "Str(CustomNum)";
     if (field == "CustomLog") return "Transform(CustomLog,\"L\")";
     return field;
@@ -36,6 +36,8 @@ QString buildCustomSortExpression(const QStringList& fields) {
 CustomSort::CustomSort(SettingsStore& settings, Prompter& prompter)
     : settings_(settings), prompter_(prompter) {
     expression = settings_.ReadString("Custom Index", "Default", kDefaultCustomSort);
+    // Sorts stored by earlier versions keyed the date as mm/dd/yy, which orders by month first.
+    expression.replace("DTOC(DATE)", "DTOS(DATE)", Qt::CaseInsensitive);
     const int count = settings_.ReadInteger("Custom Index", "Field Count", 0);
     for (int i = 0; i < count; ++i)
         fields << settings_.ReadString("Custom Index", QString::number(i), "");

@@ -22,7 +22,7 @@ inline constexpr const char* kExclusiveOpenFailed =
 
 // The fields the sort window offers, in its order.
 const QStringList& customSortFieldNames();
-// One field as a key term: numbers through Str, logicals through Transform, the date through DTOC.
+// One field as a key term: numbers through Str, logicals through Transform, the date through DTOS.
 QString customSortTerm(const QString& field);
 // Upper(term) per field joined with " + "; an empty list gives an empty expression.
 QString buildCustomSortExpression(const QStringList& fields);

@@ -54,7 +54,64 @@ TalkgroupDatabase::TalkgroupDatabase(SettingsStore& settings, Prompter& prompter
 
 QString TalkgroupDatabase::caption() const {
     if (!isOpen()) return kProgramTitle;
-    return QString(kProgramTitle) + " - " + QString::fromStdString(table().fileName());
+    const QString name = QString(kProgramTitle) + " - " + QString::fromStdString(table().fileName());
+    if (damaged()) return name + " (damaged, read-only)";
+    return readOnly() ? name + " (read-only)" : name;
+}
+
+bool TalkgroupDatabase::openChecked(bool offerRepair) {
+    access_ = checkFileAccess(table().path());
+    table().setReadOnly(!access_.writable || access_.cutShort);
+    if (!openTable(false)) return false;
+    if (access_.cutShort && offerRepair) {
+        const QString name = QString::fromStdString(table().fileName());
+        if (access_.writable && prompter_.question(cutShortText(name, access_) + "\n\nRepair it now?"))
+            repair();
+        else if (!access_.writable)
+            prompter_.message(cutShortText(name, access_) + "\n\nThe file cannot be written here, so it "
+                                                            "cannot be repaired in place.",
+                              Prompter::Icon::Warning);
+    }
+    return isOpen();
+}
+
+bool TalkgroupDatabase::repairDamagedFile() {
+    if (!repair()) return false;
+    finish();
+    return true;
+}
+
+bool TalkgroupDatabase::repair() {
+    if (!damaged()) return false;
+    const std::string path = table().path();
+    const QString name = QString::fromStdString(table().fileName());
+    auto stayReadOnly = [&](const QString& why) {
+        prompter_.message(name + " was not repaired and nothing in it was changed: " + why,
+                          Prompter::Icon::Warning);
+        if (!isOpen()) openChecked(false);
+        return false;
+    };
+    if (!access_.writable) return stayReadOnly("the file cannot be written.");
+    table().close();
+    // The damaged file (and its index) are kept as they are before anything is rewritten.
+    const std::string copy = damagedCopyName(path);
+    std::string error;
+    if (files::copyNoReplace(path, copy, error) != files::CopyResult::Copied)
+        return stayReadOnly("no copy of it could be kept (" + engineText(error) + ").");
+    const std::string index = files::indexFileOf(path);
+    if (engine::fileExists(index)) files::copyNoReplace(index, files::indexFileOf(copy), error);
+    busy(true);
+    const Rebuilt rebuilt = rebuildFrom(path, {.tagBeforeAppend = true, .pack = false});
+    busy(false);
+    if (rebuilt.result != RebuildResult::Done) return stayReadOnly(engineText(rebuilt.why));
+    if (!openChecked(false)) return false;
+    setDefaultOrder();
+    prompter_.message(QString("%1 was repaired: it holds %2 records. The damaged file was kept as %3.")
+                          .arg(name)
+                          .arg(rebuilt.records)
+                          .arg(QString::fromStdString(engine::fileNameOf(copy))),
+                      Prompter::Icon::Information);
+    return true;
 }
 
 void TalkgroupDatabase::writeStartupKeys() {
@@ -85,6 +142,8 @@ bool TalkgroupDatabase::newFile(const QString& path) {
     }
     busy(true);
     table().setPath(QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toStdString());
+    access_ = {};
+    table().setReadOnly(false);
     if (openTable(true)) {
         buildDefaultTag(table());
         reopen(false);
@@ -103,21 +162,58 @@ bool TalkgroupDatabase::openFile(const QString& path) {
     const std::string full = QDir::cleanPath(QFileInfo(path).absoluteFilePath()).toStdString();
     ProbeResult probe = probeTalkgroupFile(full);
     if (!probe.opened) {
-        prompter_.message(probe.engineError, Prompter::Icon::Error);
+        prompter_.message(openFailureText(QFileInfo(path).fileName(), probe.engineError),
+                          Prompter::Icon::Error);
         return false;
     }
     if (!probe.accepted) {
         prompter_.message("Not a Quorvane File.", Prompter::Icon::Information);
         return false;
     }
+    if (probe.needsUpgrade && !mayUpgrade(full)) return false;
     close();
     table().setPath(full);
     recoverInterruptedRebuild();
     if (probe.needsUpgrade) UpgradeQVDBF();
-    if (!isOpen() && !openTable(false)) return false;
-    EnsureDefaultIndex();
+    if (!isOpen() && !openChecked()) return false;
+    openedOrder();
     finish();
     return true;
+}
+
+bool TalkgroupDatabase::mayUpgrade(const std::string& path) {
+    const FileAccess access = checkFileAccess(path);
+    const QString name = QString::fromStdString(engine::fileNameOf(path));
+    if (!access.writable) {
+        prompter_.message(name + " is in an older layout and cannot be written here, so it cannot be brought "
+                                 "up to date. It was not opened.",
+                          Prompter::Icon::Warning);
+        return false;
+    }
+    if (!access.cutShort) return true;
+    // The upgrade rewrites the file from its whole records: the user says so, and a copy is kept.
+    if (!prompter_.question(cutShortText(name, access) +
+                            "\n\nIt is in an older layout too, so it opens only once it is repaired and "
+                            "brought up to date. Repair it now?"))
+        return false;
+    std::string error;
+    const std::string copy = damagedCopyName(path);
+    if (files::copyNoReplace(path, copy, error) != files::CopyResult::Copied) {
+        prompter_.message(
+            name + " was not repaired and nothing in it was changed: no copy of it could be kept (" +
+                engineText(error) + ").",
+            Prompter::Icon::Warning);
+        return false;
+    }
+    return true;
+}
+
+void TalkgroupDatabase::openedOrder() {
+    // A file that must not be written is browsed in the order it has: no index is built for it.
+    if (readOnly())
+        setDefaultOrder();
+    else
+        EnsureDefaultIndex();
 }
 
 void TalkgroupDatabase::openStartupFile() {
@@ -127,13 +223,21 @@ void TalkgroupDatabase::openStartupFile() {
     table().setDirectory(dir.toStdString());
     table().setFileName(name.toStdString());
     recoverInterruptedRebuild();
-    if (!openTable(false)) return;
-    const auto& fields = table().fields();
-    if (fields.size() < 17 || (fields.size() > 2 && fields[2].width == 10)) {
-        UpgradeQVDBF();
-        if (!isOpen() && !openTable(false)) return;
+    const ProbeResult probe = probeTalkgroupFile(table().path());
+    if (!probe.opened) {
+        prompter_.message(openFailureText(name, probe.engineError), Prompter::Icon::Error);
+        return;
     }
-    EnsureDefaultIndex();
+    if (!probe.accepted) {
+        prompter_.message("Not a Quorvane File.", Prompter::Icon::Information);
+        return;
+    }
+    if (probe.needsUpgrade) {
+        if (!mayUpgrade(table().path())) return;
+        UpgradeQVDBF();
+    }
+    if (!isOpen() && !openChecked()) return;
+    openedOrder();
     finish();
 }
 
@@ -173,7 +277,7 @@ void TalkgroupDatabase::UpgradeQVDBF() {
     case RebuildResult::Done:
         break;
     }
-    if (openTable(false)) finish();
+    if (openChecked()) finish();
     done();
 }
 

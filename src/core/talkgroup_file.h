@@ -2,6 +2,7 @@
 // upgrade of older layouts, over the main window's table `Table1`.
 #pragma once
 
+#include "core/file_access.h"
 #include "core/prompter.h"
 #include "core/settings_store.h"
 #include "core/table_file.h"
@@ -52,13 +53,29 @@ class TalkgroupDatabase : public TableFile {
 
     QString caption() const;
 
+    // A file the program may not write, or one cut short, is open read-only until it is repaired.
+    bool readOnly() const { return isOpen() && (!access_.writable || access_.cutShort); }
+    bool damaged() const { return isOpen() && access_.cutShort; }
+    // Keeps a copy of the damaged file beside it, then rewrites the file with its whole records and
+    // opens it for editing. False when nothing was changed (the copy or the rewrite failed).
+    bool repairDamagedFile();
+
   private:
+    // Opens the table at its path shared, read-only when the file must not be written; a file cut
+    // short is reported and the user may repair it at once.
+    bool openChecked(bool offerRepair = true);
+    bool repair(); // repairDamagedFile without the steps of a finished open
+    // An older layout is rewritten by the upgrade: refused for a file that must not be written,
+    // asked (with a copy kept) for one cut short.
+    bool mayUpgrade(const std::string& path);
+    void openedOrder();
     void finish();
     void writeStartupKeys();
     void status(const QString& text) { prompter_.setStatusText(text); }
 
     SettingsStore& settings_;
     bool remembersStartupFile_ = true;
+    FileAccess access_;
 };
 
 } // namespace qv::core

@@ -73,7 +73,9 @@ TEST_F(CustomFilter, RefusedTextKeepsTheFilterAndEmptyShowsAll) {
     ASSERT_TRUE(core::applyCustomFilter(t, "Lockout", prompter));
     // As dropped, Lockout then .NOT.: the window does not check, the engine refuses.
     EXPECT_FALSE(core::applyCustomFilter(t, "Lockout.NOT.", prompter));
-    EXPECT_EQ(prompter.log, QStringList{"message: Invalid Query Expression"});
+    ASSERT_EQ(prompter.log.size(), 1);
+    EXPECT_TRUE(prompter.log[0].startsWith("message: Invalid Query Expression: "))
+        << prompter.log[0].toStdString();
     EXPECT_EQ(t.queryExpression(), "Lockout");
     EXPECT_EQ(t.QueryRecCount(), 2);
     EXPECT_FALSE(core::applyCustomFilter(t, "Upper(System)", prompter)) << "not a logical expression";

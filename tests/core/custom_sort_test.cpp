@@ -12,7 +12,7 @@ TEST(CustomSortExpression, BuiltFromTheFieldList) {
         QStringList fields;
         QString expression;
     } cases[] = {
-        {{"System", "Channel", "Date"}, "Upper(System) + Upper(Str(Channel)) + Upper(DTOC(DATE))"},
+        {{"System", "Channel", "Date"}, "Upper(System) + Upper(Str(Channel)) + Upper(DTOS(DATE))"},
         {{"Lockout", "CustomLog", "CustomNum"},
          "Upper(Transform(Lockout,\"L\")) + Upper(Transform(CustomLog,\"L\")) + Upper(Str(CustomNum))"},
         {{"Talkgroups", "CH_Name", "System"}, "Upper(Talkgroups) + Upper(CH_Name) + Upper(System)"},
@@ -68,6 +68,26 @@ TEST_F(CustomSortFlow, FreshInstallationSortsBySystemBankChannelAndBack) {
     EXPECT_FALSE(settings.ReadBool("Custom Index", "Sorted", true));
 }
 
+// mm/dd text would put December 2001 after January 2002; sorts stored that way are read as dates too.
+TEST_F(CustomSortFlow, DateSortsByDateAlsoWhenStoredTheOldWay) {
+    t.First();
+    for (const char* date : {"12/31/2001", "01/15/2002", "06/01/2001", "01/02/2003"}) {
+        t.Edit();
+        t.setString("Date", date);
+        ASSERT_TRUE(t.Post());
+        t.Next();
+    }
+    settings.WriteString("Custom Index", "Default", "Upper(System) + Upper(DTOC(DATE))");
+    for (QString stored : {"Upper(System) + " + core::buildCustomSortExpression({"Date"}), QString()}) {
+        CustomSort sort(settings, prompter);
+        if (!stored.isEmpty()) sort.expression = stored;
+        SCOPED_TRACE(sort.expression.toStdString());
+        ASSERT_EQ(sort.apply(t), CustomSort::Outcome::Sorted);
+        // By system, then by date; as mm/dd text system A would read 01/15/2002, 06/01/2001, 12/31/2001.
+        EXPECT_EQ(walk("Date"), (V{"06/01/2001", "12/31/2001", "01/15/2002", "01/02/2003"}));
+    }
+}
+
 TEST_F(CustomSortFlow, EmptyExpressionAsksForTheWindow) {
     CustomSort sort(settings, prompter);
     sort.expression.clear();
@@ -111,7 +131,7 @@ TEST_F(CustomSortFlow, OkAsksToStoreTheFirstDefault) {
     EXPECT_EQ(prompter.log,
               QStringList{
                   "question: No Default Custom Index Defined. Do you want to save this one as the default?"});
-    EXPECT_EQ(sort.expression, "Upper(DTOC(DATE))");
+    EXPECT_EQ(sort.expression, "Upper(DTOS(DATE))");
     EXPECT_FALSE(sort.hasSavedDefault());
 
     prompter.answers = {true};

@@ -66,17 +66,24 @@ TEST_F(CustomFilterWindow, DropsBuildTheTextAndOkAppliesIt) {
     EXPECT_TRUE(settings->ReadString("FilterView", "Window Width", "").size() > 0)
         << "placement written on close";
 
-    // A refused text leaves the filter in force and the status bar as they were.
-    nextDialog = [](QDialog& d) {
+    // A refused text keeps the window open with the cursor where it went wrong; the filter in force
+    // and the status bar stay as they were.
+    nextDialog = [this](QDialog& d) {
         auto& f = static_cast<ui::TCustomFilterForm&>(d);
         EXPECT_EQ(f.CustomFilterMemo->toPlainText(), "Upper(System)=\"METRO\".AND.Channel>5")
             << "the current filter";
-        f.CustomFilterMemo->setPlainText("Lockout.NOT.");
+        QSignalSpy closed(&f, &QDialog::finished);
+        f.CustomFilterMemo->setPlainText("Upper(System)=\"METRO\" .AND. Channel>>5");
         f.OKButton->click();
+        EXPECT_EQ(closed.count(), 0) << "still open to mend";
+        EXPECT_EQ(prompter.log,
+                  QStringList{"message: Invalid Query Expression: unexpected '>' at character 37."});
+        EXPECT_EQ(f.CustomFilterMemo->textCursor().selectionStart(), 36);
+        EXPECT_EQ(f.CustomFilterMemo->textCursor().selectedText(), ">");
+        f.CancelButton->click();
         return f.result();
     };
     form->action(ui::Command::EditCustomFilter)->trigger();
-    EXPECT_EQ(prompter.log, QStringList{"message: Invalid Query Expression"});
     EXPECT_EQ(panel(1), "Upper(System)=\"METRO\".AND.Channel>5");
     EXPECT_EQ(panel(3), "2 (4)");
 
@@ -163,7 +170,7 @@ TEST_F(CustomSortWindow, ListButtonsBuildTheSortOn) {
     EXPECT_EQ(f.entries(), (QStringList{"System", "Channel", "Date"}));
     p.answers = {true};
     f.OKButton->click();
-    EXPECT_EQ(sort.expression, "Upper(System) + Upper(Str(Channel)) + Upper(DTOC(DATE))");
+    EXPECT_EQ(sort.expression, "Upper(System) + Upper(Str(Channel)) + Upper(DTOS(DATE))");
     EXPECT_EQ(settings->ReadInteger("Custom Index", "Field Count", 0), 3) << "Yes stored it as the default";
     f.ClearButton->click();
     EXPECT_TRUE(f.entries().isEmpty());

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace qv;
@@ -41,16 +42,29 @@ TEST_F(IdTools, ConverterFillsTheOtherBoxesOrComplains) {
     f.BitBtn2->click();
     EXPECT_EQ(f.DecimalEdit->text(), "368");
     EXPECT_EQ(f.HexEdit->text(), "0170");
+    // Input that does not convert leaves no results of an earlier number beside it.
     f.AFSEdit->setText("9-102");
     f.BitBtn2->click();
-    EXPECT_EQ(f.DecimalEdit->text(), "368") << "bad AFS changes nothing, silently";
+    EXPECT_EQ(f.DecimalEdit->text(), "") << "a bad AFS is not said, but its old results go";
+    EXPECT_EQ(f.HexEdit->text(), "");
     EXPECT_TRUE(prompter.log.isEmpty());
 
+    // Enter converts the box it is typed in and keeps the window and the input.
+    QApplication::setActiveWindow(&f);
+    f.DecimalEdit->setFocus();
+    f.DecimalEdit->setText("1234");
+    QTest::keyClick(f.DecimalEdit, Qt::Key_Return);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.DecimalEdit->text(), "1234");
+    EXPECT_EQ(f.HexEdit->text(), "04D2");
+
     f.DecimalEdit->setText("12a");
-    f.BitBtn4->click();
+    QTest::keyClick(f.DecimalEdit, Qt::Key_Enter);
     EXPECT_EQ(prompter.log, QStringList{"message: This is not a decimal number."});
     EXPECT_EQ(f.focusWidget(), f.DecimalEdit);
-    EXPECT_EQ(f.HexEdit->text(), "0170");
+    EXPECT_EQ(f.DecimalEdit->text(), "12a");
+    EXPECT_EQ(f.HexEdit->text(), "");
+    EXPECT_EQ(f.AFSEdit->text(), "");
     f.HexEdit->setText("12g");
     f.BitBtn5->click();
     EXPECT_EQ(prompter.log.last(), "message: This is not a hexadecimal number.");
@@ -63,7 +77,7 @@ TEST_F(IdTools, ConverterPlacementIsKept) {
         f.show();
         f.move(120, 130);
     }
-    EXPECT_EQ(settings.ReadInteger("ConverterView", "Window Left", -1), 120);
+    EXPECT_NE(settings.ReadInteger("ConverterView", "Window Left", -1), -1) << "written on close";
     ui::TNumberConverterForm again(settings, prompter);
     again.show();
     EXPECT_EQ(again.pos(), QPoint(120, 130));

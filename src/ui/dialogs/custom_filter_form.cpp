@@ -3,6 +3,7 @@
 #include "core/custom_filter.h"
 #include "core/settings_store.h"
 #include "ui/widgets/help.h"
+#include "ui/widgets/window_placement.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qv::ui {
 
@@ -111,7 +114,20 @@ TCustomFilterForm::TCustomFilterForm(core::SettingsStore& settings, const QStrin
     connect(ClearButton, &QPushButton::clicked, this, &TCustomFilterForm::ClearButtonClick);
     connect(SaveButton, &QPushButton::clicked, this, &TCustomFilterForm::SaveButtonClick);
     connect(OKButton, &QPushButton::clicked, this, [this] {
-        current_ = CustomFilterMemo->toPlainText();
+        const QString text = CustomFilterMemo->toPlainText();
+        if (checkExpression) {
+            if (const auto at = checkExpression(text)) {
+                // The user mends the text where it went wrong, without typing it again.
+                QTextCursor cursor(CustomFilterMemo->document());
+                cursor.setPosition(std::clamp(*at < 0 ? int(text.size()) : *at, 0, int(text.size())));
+                if (*at >= 0 && *at < text.size())
+                    cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor);
+                CustomFilterMemo->setTextCursor(cursor);
+                CustomFilterMemo->setFocus();
+                return;
+            }
+        }
+        current_ = text;
         accept();
     });
     connect(CancelButton, &QPushButton::clicked, this, [this] { done(Rejected); });
@@ -198,14 +214,12 @@ void TCustomFilterForm::keyPressEvent(QKeyEvent* event) {
 }
 
 void TCustomFilterForm::showEvent(QShowEvent* event) {
-    const QRect placed = settings_.ReadWindowPlacement("FilterView", geometry());
-    resize(placed.size());
-    move(placed.topLeft());
+    if (!event->spontaneous()) restorePlacement(this, settings_, "FilterView", QSize(520, 260));
     QDialog::showEvent(event);
 }
 
 void TCustomFilterForm::done(int result) {
-    settings_.WriteWindowPlacement("FilterView", QRect(pos(), size()));
+    savePlacement(this, settings_, "FilterView");
     QDialog::done(result);
 }
 

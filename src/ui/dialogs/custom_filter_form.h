@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
+#include <optional>
 
 class QComboBox;
 class QPlainTextEdit;
@@ -32,6 +34,9 @@ class TCustomFilterForm : public QDialog {
     // The program's current custom filter once the window has closed: the text of OK, else the
     // last one saved as default, else the one it was opened with.
     QString currentFilter() const { return current_; }
+    // Checks the text on OK: the problem's position when it cannot be a filter (the caller has said
+    // why); the window then stays open with the cursor there.
+    std::function<std::optional<int>(const QString&)> checkExpression;
 
     // Appends to the expression what dropping `list` on it appends.
     void dropList(QComboBox* list);

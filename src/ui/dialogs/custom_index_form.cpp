@@ -29,6 +29,10 @@ TCustomIndexForm::TCustomIndexForm(core::CustomSort& sort, QWidget* parent)
     ListBox2 = new QListWidget(this);
     ListBox2->setObjectName("ListBox2");
     ListBox2->addItems(sort_.fields);
+    // Every field shows without scrolling, and the sort list is as tall beside it.
+    for (QListWidget* list : {ListBox1, ListBox2})
+        list->setMinimumHeight(ListBox1->sizeHintForRow(0) * ListBox1->count() + 2 * ListBox1->frameWidth() +
+                               4);
     layout->addWidget(new QLabel("Fields:", this), 0, 0);
     layout->addWidget(ListBox1, 1, 0);
     auto* middle = new QVBoxLayout;

@@ -1,6 +1,7 @@
 #include "ui/dialogs/find_dialog_box.h"
 
 #include "ui/widgets/help.h"
+#include "ui/widgets/window_placement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace qv::ui {
@@ -121,8 +123,25 @@ void TMyFindDialogBox::ClearButtonClick() {
 
 void TMyFindDialogBox::showEvent(QShowEvent* event) {
     SearchHowRGClick();
+    if (!event->spontaneous()) centreOver(this, parentWidget());
     QDialog::showEvent(event);
     if (AnyFieldEdit->isEnabled()) AnyFieldEdit->setFocus();
+}
+
+void TMyFindDialogBox::setCriteria(const core::FindCriteria& c) {
+    (c.fromBeginning ? FromBeginningRadioButton : AnywhereRadioButton)->setChecked(true);
+    SearchHowRGClick();
+    AnyFieldEdit->setText(c.anyField);
+    FindSystemComboBox->setEditText(c.system);
+    FindTalkgroupEdit->setText(c.talkgroup);
+    FindChannelNameEdit->setText(c.channelName);
+    FindUserComboBox->setEditText(c.user);
+    FindClassComboBox->setEditText(c.cls);
+    FindServiceEdit->setText(c.service);
+    FindNotesEdit->setText(c.notes);
+    FindCustomTextEdit->setText(c.customText);
+    CaseCheckBox->setChecked(c.caseSensitive);
+    AnyFieldEdit->selectAll();
 }
 
 core::FindCriteria TMyFindDialogBox::criteria() const {

@@ -42,6 +42,8 @@ class TMyFindDialogBox : public QDialog {
     QPushButton* HelpButton;
 
     core::FindCriteria criteria() const;
+    // Fills the window with an earlier search, so Find opens with the last one ready to change.
+    void setCriteria(const core::FindCriteria& criteria);
 
     void ClearButtonClick();
     // "Anywhere in Field": any field on, case off; "From Beginning of Field": the reverse.

@@ -125,7 +125,9 @@ TMassChangeForm::TMassChangeForm(long count, const QStringList& systems, const Q
     big.setPointSize(big.pointSize() * 2);
     CountLabel->setFont(big);
     countRow->addWidget(CountLabel);
-    countRow->addWidget(new QLabel("Records will be changed.", this));
+    auto* countText = new QLabel(count == 1 ? "Record will be changed." : "Records will be changed.", this);
+    countText->setObjectName("CountTextLabel");
+    countRow->addWidget(countText);
     countRow->addStretch();
     layout->addLayout(countRow);
 

@@ -36,6 +36,7 @@ enum class Command {
     Print,
     Import,
     Pack,
+    RepairDamagedFile,
     Exit,
     // Edit
     Find,
@@ -102,6 +103,7 @@ inline constexpr CommandRow kMainCommands[] = {
     {Command::Print,               "&File", "Print1",     "&Print...",           "", Needs::File},
     {Command::Import,              "&File", "Import1",    "&Import...",          "", Needs::WritableFile},
     {Command::Pack,                "&File", "Pack1",      "Pac&k",               "", Needs::WritableFile},
+    {Command::RepairDamagedFile,   "&File", "RepairDamagedFile1", "&Repair Damaged File...", "", Needs::File},
     {Command::Exit,                "&File", "Exit1",      "E&xit",               "", Needs::Nothing, true},
 
     {Command::Find,                "&Edit", "Find1",      "&Find...",            "Ctrl+F", Needs::File},

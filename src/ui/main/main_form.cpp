@@ -3,6 +3,7 @@
 #include "core/app_info.h"
 #include "core/custom_filter.h"
 #include "core/custom_sort.h"
+#include "core/filter_row.h"
 #include "core/find_records.h"
 #include "core/mass_change.h"
 #include "core/program_options.h"
@@ -22,6 +23,7 @@
 #include "ui/widgets/help.h"
 #include "ui/widgets/record_grid.h"
 #include "ui/widgets/table_model.h"
+#include "ui/widgets/window_placement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,13 +41,17 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QStatusBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <map>
 
 namespace qv::ui {
 
@@ -87,6 +93,14 @@ class PickListDelegate : public QStyledItemDelegate {
   private:
     std::function<QStringList(int)> items_;
 };
+
+// Column titles in the words of the record panel (the file may spell the names in capitals).
+QString gridTitle(const std::string& field) {
+    const QString name = QString::fromStdString(field);
+    if (name.compare("Bank", Qt::CaseInsensitive) == 0) return "Bank";
+    if (name.compare("TalkgroupS", Qt::CaseInsensitive) == 0) return "Talkgroup Sort";
+    return RecordPanel::labelOf(field);
+}
 
 // Hints (tool tips) are switched for the whole program at once.
 class HintFilter : public QObject {
@@ -160,8 +174,22 @@ TMainForm::TMainForm(core::SettingsStore& settings, core::Prompter& prompter, QW
     EnableMenus();
     customFilterExpression_ = settings_.ReadString("Custom Filters", "Default", "");
     UseNormalIndex->setChecked(true);
-    resize(600, 450);
-    move(15, 3);
+}
+
+QSize TMainForm::firstStartSize() const {
+    // The whole toolbar without its overflow button, and the record panel over a dozen rows.
+    int width = std::max(menuBar()->sizeHint().width(), Panel1->sizeHint().width());
+    int bars = 0;
+    for (const QToolBar* bar : findChildren<QToolBar*>()) {
+        width = std::max(width, bar->sizeHint().width());
+        bars += bar->sizeHint().height();
+    }
+    const int rows = 12 * DBGrid2->verticalHeader()->defaultSectionSize() +
+                     DBGrid2->horizontalHeader()->sizeHint().height() + 2 * DBGrid2->frameWidth() +
+                     style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int height = menuBar()->sizeHint().height() + bars + Panel1->sizeHint().height() + 2 + rows +
+                       statusBar()->sizeHint().height();
+    return {width + 24, height};
 }
 
 TMainForm::~TMainForm() = default;
@@ -199,6 +227,8 @@ void TMainForm::hookOwnCommands() {
     commands_.hook(
         C::PasteRecord, [this] { Paste1Click(); }, [this] { return rules_.canPaste(); });
     commands_.hook(C::Exit, [this] { close(); });
+    commands_.hook(
+        C::RepairDamagedFile, [this] { RepairDamagedFile1Click(); }, [this] { return db_.damaged(); });
     commands_.hook(C::EasyAdd, [this] { rules_.easyAdd = action(C::EasyAdd)->isChecked(); });
     commands_.hook(C::CalculateNextTalkgroup, [this] {
         rules_.calculateNextTalkgroup = action(C::CalculateNextTalkgroup)->isChecked();
@@ -288,6 +318,8 @@ void TMainForm::buildCentral() {
     DBGrid2->setObjectName("DBGrid2");
     model_ = new TableModel(db_.table(), this);
     model_->onEditError = [this](const QString& text) { showEngineError(text); };
+    model_->setNaturalNumbers(true);
+    model_->titleOf = [](const engine::FieldDef& f) { return gridTitle(f.name); };
     DBGrid2->setModel(model_);
     DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid2->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -318,6 +350,11 @@ void TMainForm::buildCentral() {
         },
         this));
     layout->addWidget(DBGrid2, 1);
+    EmptyNote = new QLabel(DBGrid2->viewport());
+    EmptyNote->setObjectName("EmptyNote");
+    EmptyNote->setWordWrap(true);
+    EmptyNote->setStyleSheet("QLabel { color: palette(dark); font-style: italic; }");
+    EmptyNote->hide();
     setCentralWidget(central);
     // A cell edit posts at once: the record panel and the counts follow.
     connect(model_, &QAbstractItemModel::dataChanged, this, [this] {
@@ -337,6 +374,8 @@ void TMainForm::buildCentral() {
         model_->refresh(true);
     });
     connect(Panel1, &RecordPanel::openFileRequested, this, [this] { openFileFromNotes(); });
+    connect(Panel1, &RecordPanel::postRequested, this, [this] { onNavigator(DBNavigator::Post); });
+    connect(Panel1, &RecordPanel::cancelRequested, this, [this] { onNavigator(DBNavigator::Cancel); });
 
     const int widths[4] = {350, 125, 75, 100};
     for (int i = 0; i < 4; ++i) {
@@ -352,6 +391,12 @@ void TMainForm::buildCentral() {
             statusBar()->addPermanentWidget(StatusPanel[i]);
     }
     StatusPanel[1]->setText("Number of Records:");
+    ReadOnlyPanel = new QLabel(this);
+    ReadOnlyPanel->setObjectName("ReadOnlyPanel");
+    ReadOnlyPanel->setFrameShape(QFrame::StyledPanel);
+    ReadOnlyPanel->setStyleSheet("QLabel { font-weight: bold; }");
+    ReadOnlyPanel->hide();
+    statusBar()->addPermanentWidget(ReadOnlyPanel);
     statusBar()->setSizeGripEnabled(true);
 }
 
@@ -363,17 +408,23 @@ void TMainForm::applyColumns(const std::vector<int>& columns) {
     model_->setColumns(columns);
     model_->refresh(true);
     const QFontMetrics fm = DBGrid2->fontMetrics();
+    const QFontMetrics headerFm = DBGrid2->horizontalHeader()->fontMetrics();
     const auto& fields = db_.table().fields();
     for (int c = 0; c < int(columns.size()); ++c) {
         const int f = columns[size_t(c)];
         if (f < 0 || f >= int(fields.size())) continue;
-        if (f == 11) { // CUSTOMTXT keeps its designed width
-            DBGrid2->setColumnWidth(c, 52);
-            continue;
-        }
-        const int chars = fields[size_t(f)].type == 'L' ? 5 : std::min<int>(fields[size_t(f)].width, 40);
-        const int title = fm.horizontalAdvance(QString::fromStdString(fields[size_t(f)].name)) + 16;
-        DBGrid2->setColumnWidth(c, std::max(title, fm.averageCharWidth() * chars + 12));
+        const auto& field = fields[size_t(f)];
+        // Room for the value as shown (a whole mm/dd/yyyy date, True/False) and for the title.
+        int chars = std::min<int>(field.width, 40);
+        if (field.type == 'L') chars = 5;
+        if (field.type == 'D') chars = 10;
+        if (f == 11) chars = 8; // Custom Text stays narrow: it mostly holds colour numbers
+        const int value =
+            field.type == 'D' ? fm.horizontalAdvance("00/00/00000") + 12 : fm.averageCharWidth() * chars + 12;
+        const int title =
+            headerFm.horizontalAdvance(model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) +
+            20;
+        DBGrid2->setColumnWidth(c, std::max(title, value));
     }
 }
 
@@ -438,6 +489,14 @@ void TMainForm::Pack1Click() {
     db_.pack();
     ApplyFilterClick();
     UpdateRecordCount();
+    syncFromTable();
+}
+
+void TMainForm::RepairDamagedFile1Click() {
+    if (!db_.damaged()) return;
+    db_.repairDamagedFile();
+    EnableMenus();
+    setWindowTitle(db_.caption());
     syncFromTable();
 }
 
@@ -521,6 +580,7 @@ void TMainForm::ApplyFilterClick() {
         prompter_.message("Invalid Query Expression");
         return;
     }
+    customFilterInForce_ = false;
     setStatusText(expression);
     UpdateRecordCount();
     syncFromTable();
@@ -541,15 +601,24 @@ void TMainForm::UpdateRecordCount() {
 
 void TMainForm::EnableMenus() {
     const bool a = db_.isOpen();
-    commands_.enable(a, a);
+    const bool writable = a && !db_.readOnly();
+    commands_.enable(a, writable);
+    // A file that must not be written is shown, never changed: the panel, the grid and the navigator
+    // offer no edits, and the custom sort (which writes an index tag) waits for a writable file.
+    Panel1->setWritable(writable);
+    model_->setReadOnly(!writable);
+    DBNavigator1->setWritable(writable);
+    ReadOnlyPanel->setVisible(a && !writable);
+    ReadOnlyPanel->setText(db_.damaged() ? "Damaged: read-only" : "Read-only");
     filterRow->setCustomFilterAvailable(a);
     action(Command::DownloadTrunkedData)
         ->setText(a ? "&Download Trunked Data from Scanner..."
                     : "&Download Trunked Data from Scanner...(Use FILE|NEW or FILE|OPEN first)");
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{SystemFilterComboBox, UserFilterComboBox, ClassFilterComboBox,
-                                         ApplyFilter, UseNormalIndex, UseCustomIndex, EditCustomIndex})
+    for (QWidget* w : std::initializer_list<QWidget*>{SystemFilterComboBox, UserFilterComboBox,
+                                                      ClassFilterComboBox, ApplyFilter, UseNormalIndex})
         w->setEnabled(a);
+    UseCustomIndex->setEnabled(writable);
+    EditCustomIndex->setEnabled(writable);
 }
 
 void TMainForm::setStatusText(const QString& text) {
@@ -557,7 +626,13 @@ void TMainForm::setStatusText(const QString& text) {
 }
 
 void TMainForm::showEngineError(const QString& text) {
-    prompter_.message(text, core::Prompter::Icon::Error);
+    // The engine names the stored field ("for field CustomNum"); the user knows the label.
+    static const QRegularExpression field(" for field (\\w+)");
+    QString shown = text;
+    if (const auto m = field.match(text); m.hasMatch())
+        shown.replace(m.capturedStart(), m.capturedLength(),
+                      " for " + RecordPanel::labelOf(m.captured(1).toStdString()));
+    prompter_.message(shown, core::Prompter::Icon::Error);
 }
 
 void TMainForm::OptionsClick() {
@@ -605,9 +680,7 @@ void TMainForm::showEvent(QShowEvent* event) {
     if (!firstShow_) return;
     firstShow_ = false;
     PopulateFilterCB();
-    const QRect r = settings_.ReadWindowPlacement("View", QRect(15, 3, 600, 450));
-    resize(r.width(), r.height());
-    move(r.left(), r.top());
+    restorePlacement(this, settings_, "View", firstStartSize());
     if (db_.isOpen()) restoreGrid();
     if (db_.isOpen() && settings_.ReadBool("Custom Index", "Sorted", false)) {
         UseCustomIndex->setChecked(true);
@@ -636,7 +709,7 @@ void TMainForm::restoreGrid() {
 void TMainForm::saveSettings() {
     const core::SettingsBatch batch(settings_); // one rewrite of the settings file for all of them
     settings_.WriteBool("View", "Table View", tableView_);
-    settings_.WriteWindowPlacement("View", QRect(pos(), size()));
+    savePlacement(this, settings_, "View");
     settings_.WriteString("Startup", "Directory", QDir::currentPath() + "/");
     if (!db_.isOpen()) return;
     QHeaderView* header = DBGrid2->horizontalHeader();

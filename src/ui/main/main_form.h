@@ -2,6 +2,7 @@
 // status bar and every menu of the program.
 #pragma once
 
+#include "core/find_records.h"
 #include "core/talkgroup_file.h"
 #include "core/talkgroup_rules.h"
 #include "ui/main/main_commands.h"
@@ -67,6 +68,7 @@ class TMainForm : public QMainWindow {
     void EnableMenus();
     void ShowDeletedRecords1Click();
     void Pack1Click();
+    void RepairDamagedFile1Click();
     void New1Click();
     void Open1Click();
     // Opens `path` as File > Open does once its dialog has chosen it.
@@ -125,6 +127,7 @@ class TMainForm : public QMainWindow {
     QToolButton* EditCustomIndex;
     QToolButton* ApplyFilter;
     QLabel* StatusPanel[4];
+    QLabel* ReadOnlyPanel; // shown while the open file must not be written
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -138,6 +141,7 @@ class TMainForm : public QMainWindow {
     void designGridColumns();
     void applyColumns(const std::vector<int>& columns);
     void restoreGrid();
+    QSize firstStartSize() const;
     void resetGridToFileOrder();
     void onFileFinished();
     void onNavigator(int button);
@@ -155,6 +159,8 @@ class TMainForm : public QMainWindow {
     std::vector<long> selectedRecnos() const;
     // Runs a bulk loop with the window's other input shut off and the counts refreshed once at the end.
     void runBulk(const std::function<void()>& loop);
+    // Says in the grid why it is empty (the filter, the custom filter, deleted records, a new file).
+    void updateEmptyNote();
 
     core::SettingsStore& settings_;
     core::Prompter& prompter_;
@@ -168,7 +174,10 @@ class TMainForm : public QMainWindow {
     bool tableView_ = false;
     std::unique_ptr<core::CustomSort> customSort_;
     QString customFilterExpression_;
+    bool customFilterInForce_ = false;
+    QLabel* EmptyNote = nullptr;
     QString findExpression_;
+    std::optional<core::FindCriteria> lastFind_; // what Find opens with
     MainCommands commands_;
     bool lastFindFound_ = true;
     QStringList userList_, classList_;

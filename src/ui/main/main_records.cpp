@@ -1,10 +1,12 @@
 // The main window's current record: grid, record panel and navigator kept in step with the table.
 #include "ui/main/main_form.h"
 
+#include "core/filter_row.h"
 #include "core/text_codec.h"
 #include "ui/main/file_association.h"
 #include "ui/main/record_panel.h"
 #include "ui/widgets/db_navigator.h"
+#include "ui/widgets/filter_row.h"
 #include "ui/widgets/table_model.h"
 
 #include <QLabel>
@@ -36,9 +38,35 @@ void TMainForm::syncFromTable() {
     }
     if (!Panel1->hasChanges()) Panel1->load();
     StatusPanel[3]->setText(t.isOpen() && t.Deleted() ? "Deleted" : "");
+    updateEmptyNote();
     DBNavigator1->sync(&t);
     EnableMenus();
     syncing_ = false;
+}
+
+void TMainForm::updateEmptyNote() {
+    Table& t = db_.table();
+    QString note;
+    if (t.isOpen() && model_->rowCount() == 0) {
+        const QString filterWords = core::describeEmptyFilterRow(filterRow->texts());
+        if (customFilterInForce_)
+            note = "No records match the custom filter " + customFilterExpression_ + ".";
+        else if (t.RecCount() == 0)
+            note = "This database has no records yet: type into the fields above, or choose Edit > Insert "
+                   "New Record.";
+        else if (filterWords == "No records") // no restriction: every record is marked deleted
+            note = "Every record is marked deleted. Filter > Show Deleted Records shows them; File > Pack "
+                   "removes them.";
+        else
+            note = filterWords + ".";
+    }
+    EmptyNote->setText(note);
+    EmptyNote->setVisible(!note.isEmpty());
+    if (!note.isEmpty()) {
+        EmptyNote->setFixedWidth(std::max(200, DBGrid2->viewport()->width() - 40));
+        EmptyNote->adjustSize();
+        EmptyNote->move(20, 20);
+    }
 }
 
 void TMainForm::onGridRowChanged() {
@@ -93,7 +121,7 @@ bool TMainForm::postPending() {
 
 void TMainForm::beginEdit() {
     Table& t = db_.table();
-    if (!t.isOpen() || t.state() != Table::State::Browse) return;
+    if (!t.isOpen() || t.state() != Table::State::Browse || db_.readOnly()) return;
     try {
         if (t.RecNo() <= 0) {
             // Typing into an empty view starts a new record. The keystroke stays in the field it
@@ -137,7 +165,7 @@ void TMainForm::onNavigator(int button) {
         beginEdit();
         break;
     case DBNavigator::Post:
-        postPending();
+        if (!postPending()) return; // what was typed stays for the user to mend
         break;
     case DBNavigator::Cancel:
         t.Cancel();
@@ -168,7 +196,7 @@ void TMainForm::InsertNewRecord1Click() {
 
 void TMainForm::deleteCurrentRecord(bool confirm) {
     Table& t = db_.table();
-    if (!t.isOpen() || t.RecNo() <= 0) return;
+    if (!t.isOpen() || t.RecNo() <= 0 || db_.readOnly()) return;
     if (t.state() == Table::State::Insert) {
         t.Cancel();
         Panel1->clearChanges();

@@ -3,11 +3,14 @@
 #include "core/table_text_check.h"
 #include "core/text_codec.h"
 #include "engine/table.h"
+#include "ui/widgets/table_model.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -95,46 +98,70 @@ RecordPanel::RecordPanel(QWidget* parent) : QWidget(parent) {
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return l;
     };
-    // Left column: what identifies the talkgroup; right column: where it lives in a scanner.
+    // Left column: what identifies the talkgroup; right column: where it lives in a scanner. Each
+    // box is as wide as what it holds, and the empty column on the right takes what is left, so a
+    // maximised window does not stretch a 4-character Bank box across the screen.
+    const int charWidth = fontMetrics().averageCharWidth();
+    auto field = [&](QWidget* w, int chars) {
+        w->setMaximumWidth(chars * charWidth + 30);
+        w->setSizePolicy(QSizePolicy::Expanding, w->sizePolicy().verticalPolicy());
+        return w;
+    };
+    for (QComboBox* c : {SystemDBComboBox, UserDBComboBox, ClassDBComboBox})
+        c->setMinimumContentsLength(16);
     int row = 0;
-    grid->addWidget(label("S&ystem:", SystemDBComboBox), row, 0);
-    grid->addWidget(SystemDBComboBox, row++, 1);
-    grid->addWidget(label("T&alkgroup:", TalkgroupDBEdit), row, 0);
-    grid->addWidget(TalkgroupDBEdit, row++, 1);
-    grid->addWidget(label("Ch. &Name:", CHNameDBEdit), row, 0);
-    grid->addWidget(CHNameDBEdit, row++, 1);
-    grid->addWidget(label("&User:", UserDBComboBox), row, 0);
-    grid->addWidget(UserDBComboBox, row++, 1);
-    grid->addWidget(label("C&lass:", ClassDBComboBox), row, 0);
-    grid->addWidget(ClassDBComboBox, row++, 1);
+    auto left = [&](const QString& caption, QWidget* w, int chars) {
+        grid->addWidget(label(caption, w), row, 0);
+        grid->addWidget(field(w, chars), row++, 1, Qt::AlignLeft);
+    };
+    left("S&ystem:", SystemDBComboBox, 24);
+    left("T&alkgroup:", TalkgroupDBEdit, 13);
+    left("Ch. &Name:", CHNameDBEdit, 18);
+    left("&User:", UserDBComboBox, 24);
+    left("C&lass:", ClassDBComboBox, 24);
     grid->addWidget(label("Ser&vice:", ServiceDBEdit), row, 0);
-    grid->addWidget(ServiceDBEdit, row++, 1, 1, 4);
+    grid->addWidget(field(ServiceDBEdit, 46), row++, 1, 1, 5, Qt::AlignLeft);
     grid->addWidget(label("N&otes:", NotesDBMemo), row, 0, Qt::AlignRight | Qt::AlignTop);
-    grid->addWidget(NotesDBMemo, row++, 1, 1, 4);
+    grid->addWidget(field(NotesDBMemo, 82), row++, 1, 1, 5, Qt::AlignLeft);
     NotesDBMemo->setFixedHeight(3 * fontMetrics().lineSpacing() + 10);
 
     row = 0;
-    grid->addWidget(label("Bank (ScanList):", BankDBEdit), row, 2);
-    grid->addWidget(BankDBEdit, row++, 3);
-    grid->addWidget(label("Channel:", ChannelDBEdit), row, 2);
-    grid->addWidget(ChannelDBEdit, row++, 3);
+    auto right = [&](const QString& caption, QWidget* w, int chars) {
+        grid->addWidget(label(caption, w), row, 2);
+        grid->addWidget(field(w, chars), row++, 3, Qt::AlignLeft);
+    };
+    right("Bank (ScanList):", BankDBEdit, 6);
+    right("Channel:", ChannelDBEdit, 7);
     grid->addWidget(label("Date:", DateDBEdit), row, 2);
     auto* dateRow = new QHBoxLayout;
     dateRow->addWidget(DateDBEdit);
     dateRow->addWidget(TodayButton);
+    dateRow->addStretch();
     grid->addLayout(dateRow, row++, 3);
-    grid->addWidget(label("Custom Text:", CustomTXTDBEdit), row, 2);
-    grid->addWidget(CustomTXTDBEdit, row++, 3);
-    grid->addWidget(label("Custom #:", CustomNumDBEdit), row, 2);
-    grid->addWidget(CustomNumDBEdit, row++, 3);
+    right("Custom Text:", CustomTXTDBEdit, 22);
+    right("Custom #:", CustomNumDBEdit, 11);
     auto* checks = new QVBoxLayout;
     for (QCheckBox* c : {LockoutDBCheckBox, CustomLogDBCheckBox, BeepAlertDBCheckBox})
         checks->addWidget(c);
     checks->addStretch();
     grid->addLayout(checks, 0, 4, 5, 1, Qt::AlignTop);
-    grid->setColumnStretch(1, 3);
-    grid->setColumnStretch(3, 2);
-    grid->setColumnStretch(4, 1);
+    grid->setColumnStretch(5, 1);
+
+    // Tab follows what the eye follows: the left column, the right column with Today, the check
+    // boxes, then Service and Notes below them.
+    QWidget* order[] = {SystemDBComboBox,    TalkgroupDBEdit,     CHNameDBEdit,    UserDBComboBox,
+                        ClassDBComboBox,     BankDBEdit,          ChannelDBEdit,   DateDBEdit,
+                        TodayButton,         CustomTXTDBEdit,     CustomNumDBEdit, LockoutDBCheckBox,
+                        CustomLogDBCheckBox, BeepAlertDBCheckBox, ServiceDBEdit,   NotesDBMemo};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    // Enter posts the record and Escape cancels its changes, from any field but the open list of a
+    // box (Ctrl+Enter in Notes, where Enter starts a new line).
+    for (auto& [field, w] : widgets_) {
+        w->installEventFilter(this);
+        if (auto* c = qobject_cast<QComboBox*>(w)) c->lineEdit()->installEventFilter(this);
+    }
 
     for (auto& [field, w] : widgets_) {
         const char* name = field.c_str();
@@ -174,8 +201,27 @@ RecordPanel::RecordPanel(QWidget* parent) : QWidget(parent) {
     });
 }
 
+bool RecordPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* combo = widget ? qobject_cast<QComboBox*>(widget) : nullptr;
+    if (!combo && widget) combo = qobject_cast<QComboBox*>(widget->parentWidget());
+    if (combo && combo->view()->isVisible()) return QWidget::eventFilter(watched, event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && (watched != NotesDBMemo || key->modifiers() & Qt::ControlModifier)) {
+        emit postRequested();
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+        emit cancelRequested();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void RecordPanel::touched(const char* field) {
-    if (loading_) return;
+    if (loading_ || !writable_) return;
     const bool first = dirty_.empty();
     dirty_[field] = true;
     if (first) emit editingStarted();
@@ -183,12 +229,19 @@ void RecordPanel::touched(const char* field) {
 
 QString RecordPanel::labelOf(const std::string& field) {
     static const std::map<std::string, QString> labels = {
-        {"System", "System"}, {"Talkgroup", "Talkgroup"},   {"CH_Name", "Ch. Name"},
-        {"User", "User"},     {"Class", "Class"},           {"Service", "Service"},
-        {"Notes", "Notes"},   {"Bank", "Bank (ScanList)"},  {"Channel", "Channel"},
-        {"Date", "Date"},     {"CustomTXT", "Custom Text"}, {"CustomNum", "Custom #"}};
-    auto it = labels.find(field);
-    return it == labels.end() ? QString::fromStdString(field) : it->second;
+        {"System", "System"},         {"Talkgroup", "Talkgroup"},
+        {"CH_Name", "Ch. Name"},      {"User", "User"},
+        {"Class", "Class"},           {"Service", "Service"},
+        {"Notes", "Notes"},           {"Bank", "Bank (ScanList)"},
+        {"Channel", "Channel"},       {"Date", "Date"},
+        {"CustomTXT", "Custom Text"}, {"CustomNum", "Custom #"},
+        {"Lockout", "Lock Out"},      {"CustomLog", "Custom Check"},
+        {"BeepAlert", "Beep Alert"}};
+    // Files made by other programs may spell the names in capitals.
+    for (const auto& [name, label] : labels)
+        if (QString::fromStdString(name).compare(QString::fromStdString(field), Qt::CaseInsensitive) == 0)
+            return label;
+    return QString::fromStdString(field);
 }
 
 QString RecordPanel::text(const char* field) const {
@@ -200,12 +253,17 @@ QString RecordPanel::text(const char* field) const {
     return {};
 }
 
+QString RecordPanel::shown(const std::string& field) const {
+    const QString value = core::fromTable(table_->getString(field));
+    return field == "CustomNum" ? TableModel::naturalNumber(value) : value;
+}
+
 void RecordPanel::loadUntouched() {
     if (!table_ || !table_->isOpen() || !table_->currentData()) return;
     loading_ = true;
     for (auto& [field, w] : widgets_) {
         if (dirty_.count(field)) continue; // what the user typed stays as typed
-        const QString value = core::fromTable(table_->getString(field));
+        const QString value = shown(field);
         if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(value);
         if (auto* c = qobject_cast<QComboBox*>(w)) c->setEditText(value);
         if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->setPlainText(value);
@@ -219,17 +277,29 @@ void RecordPanel::load() {
     dirty_.clear();
     const bool has = table_ && table_->isOpen() && table_->currentData();
     for (auto& [field, w] : widgets_) {
-        const QString value = has ? core::fromTable(table_->getString(field)) : QString();
+        const QString value = has ? shown(field) : QString();
         if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(value);
         if (auto* c = qobject_cast<QComboBox*>(w)) c->setEditText(value);
         if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
             if (m->toPlainText() != value) m->setPlainText(value);
         }
         if (auto* b = qobject_cast<QCheckBox*>(w)) b->setChecked(value == "T");
-        w->setEnabled(table_ && table_->isOpen());
     }
-    TodayButton->setEnabled(table_ && table_->isOpen());
     loading_ = false;
+    setWritable(writable_);
+}
+
+void RecordPanel::setWritable(bool writable) {
+    writable_ = writable;
+    const bool open = table_ && table_->isOpen();
+    for (auto& [field, w] : widgets_) {
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setReadOnly(!writable);
+        if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->setReadOnly(!writable);
+        // Lists and check boxes have no read-only form: they are switched off.
+        const bool readable = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
+        w->setEnabled(open && (writable || readable));
+    }
+    TodayButton->setEnabled(open && writable);
 }
 
 QString RecordPanel::store() {

@@ -33,6 +33,8 @@ class RecordPanel : public QWidget {
     void clearChanges() { dirty_.clear(); }
     // Moves the keyboard focus to a field by its name ("System", "Talkgroup", ...).
     void focusField(const QString& field);
+    // Off while the file must not be written: the texts can still be read and copied.
+    void setWritable(bool writable);
     // The label a user sees for a field ("Ch. Name" for CH_Name).
     static QString labelOf(const std::string& field);
 
@@ -61,15 +63,23 @@ class RecordPanel : public QWidget {
     void editingStarted();
     void openFileRequested();
     void todayRequested();
+    // Enter and Escape in a field: post the record, or cancel what was typed.
+    void postRequested();
+    void cancelRequested();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void touched(const char* field);
     QString text(const char* field) const;
+    QString shown(const std::string& field) const; // the field's value as the panel shows it
 
     engine::Table* table_ = nullptr;
     std::map<std::string, QWidget*> widgets_;
     std::map<std::string, bool> dirty_;
     bool loading_ = false;
+    bool writable_ = true;
 };
 
 } // namespace qv::ui

@@ -22,6 +22,12 @@ using engine::Table;
 void TMainForm::EditCustomFilter1Click() {
     if (!db_.isOpen()) return;
     TCustomFilterForm dialog(settings_, customFilterExpression_, this);
+    dialog.checkExpression = [this](const QString& text) -> std::optional<int> {
+        const auto problem = core::checkFilterExpression(db_.table(), text);
+        if (!problem) return std::nullopt;
+        prompter_.message(core::invalidQueryText(*problem));
+        return problem->position;
+    };
     const int result = runDialog(dialog);
     // A text saved as default stays current even when the window is cancelled afterwards.
     customFilterExpression_ = dialog.currentFilter();
@@ -37,6 +43,7 @@ void TMainForm::UseCustomFilter1Click() {
 void TMainForm::applyCustomFilterExpression() {
     if (!postPending()) return;
     if (!core::applyCustomFilter(db_.table(), customFilterExpression_, prompter_)) return;
+    customFilterInForce_ = !customFilterExpression_.trimmed().isEmpty();
     setStatusText(customFilterExpression_);
     UpdateRecordCount();
     syncFromTable();
@@ -97,8 +104,10 @@ void TMainForm::Find1Click() {
     TMyFindDialogBox dialog(FilterRow::entries(SystemFilterComboBox, 0),
                             FilterRow::entries(UserFilterComboBox, 0),
                             FilterRow::entries(ClassFilterComboBox, 0), this);
+    if (lastFind_) dialog.setCriteria(*lastFind_);
     if (runDialog(dialog) != QDialog::Accepted) return;
-    findExpression_ = core::buildFindExpression(dialog.criteria());
+    lastFind_ = dialog.criteria();
+    findExpression_ = core::buildFindExpression(*lastFind_);
     QString status;
     const auto result = core::findFirst(db_.table(), findExpression_, prompter_, status);
     setStatusText(status);

@@ -5,12 +5,14 @@
 #include "core/text_codec.h"
 #include "tools/number_converter.h"
 #include "ui/widgets/help.h"
+#include "ui/widgets/window_placement.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 namespace qv::ui {
 
@@ -42,6 +44,7 @@ TNumberConverterForm::TNumberConverterForm(core::SettingsStore& settings, core::
     buttons->addStretch();
     BitBtn1 = new QPushButton("OK", this);
     BitBtn1->setObjectName("BitBtn1");
+    BitBtn1->setAutoDefault(false); // Enter converts the box it is typed in; it never closes the window
     BitBtn3 = new QPushButton("Help", this);
     BitBtn3->setObjectName("BitBtn3");
     BitBtn3->setAutoDefault(false);
@@ -53,17 +56,18 @@ TNumberConverterForm::TNumberConverterForm(core::SettingsStore& settings, core::
     connect(BitBtn5, &QPushButton::clicked, this, [this] { convert(From::Hex); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { convert(From::Afs); });
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(DecimalEdit, &QLineEdit::returnPressed, this, [this] { convert(From::Decimal); });
+    connect(HexEdit, &QLineEdit::returnPressed, this, [this] { convert(From::Hex); });
+    connect(AFSEdit, &QLineEdit::returnPressed, this, [this] { convert(From::Afs); });
     connect(BitBtn3, &QPushButton::clicked, this, [] { showHelpTopic(911); });
 }
 
 TNumberConverterForm::~TNumberConverterForm() {
-    settings_.WriteWindowPlacement("ConverterView", QRect(pos(), size()));
+    savePlacement(this, settings_, "ConverterView");
 }
 
 void TNumberConverterForm::showEvent(QShowEvent* event) {
-    const QRect placed = settings_.ReadWindowPlacement("ConverterView", geometry());
-    resize(placed.size());
-    move(placed.topLeft());
+    if (!event->spontaneous()) restorePlacement(this, settings_, "ConverterView");
     QDialog::showEvent(event);
 }
 
@@ -84,6 +88,11 @@ void TNumberConverterForm::convert(From from) {
         step = tools::afsToOthers(boxes);
         source = AFSEdit;
         break;
+    }
+    if (step.outcome != tools::ConverterStep::Filled) {
+        // Results of an earlier number would read as this one's: they go.
+        for (QLineEdit* edit : {DecimalEdit, HexEdit, AFSEdit})
+            if (edit != source) edit->clear();
     }
     if (step.outcome == tools::ConverterStep::Refused) {
         prompter_.message(QString::fromStdString(step.message), core::Prompter::Icon::Information);

@@ -3,6 +3,7 @@
 #include "core/settings_store.h"
 #include "tools/size_codes.h"
 #include "tools/talkgroup_id.h"
+#include "ui/widgets/window_placement.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 
 namespace qv::ui {
 
@@ -44,18 +46,12 @@ TSizeCoderForm::TSizeCoderForm(core::SettingsStore& settings, QWidget* parent)
 }
 
 TSizeCoderForm::~TSizeCoderForm() {
-    settings_.WriteWindowPlacement("SizeCoderView", QRect(pos(), size()));
+    savePlacement(this, settings_, "SizeCoderView");
 }
 
 void TSizeCoderForm::showEvent(QShowEvent* event) {
-    QRect designed = geometry();
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-        adjustSize();
-        designed = QRect(s->availableGeometry().center() - rect().center(), size());
-    }
-    const QRect placed = settings_.ReadWindowPlacement("SizeCoderView", designed);
-    resize(placed.size());
-    move(placed.topLeft());
+    // Never smaller than its twelve readings need (restorePlacement keeps the minimum size hint).
+    if (!event->spontaneous()) restorePlacement(this, settings_, "SizeCoderView");
     QDialog::showEvent(event);
 }
 

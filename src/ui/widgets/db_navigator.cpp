@@ -44,9 +44,9 @@ void DBNavigator::sync(const engine::Table* t) {
     button(Prior)->setEnabled(open && !editing && !t->Bof());
     button(Next)->setEnabled(open && !editing && !t->Eof());
     button(Last)->setEnabled(open && !editing && !t->Eof());
-    button(Insert)->setEnabled(open);
-    button(Delete)->setEnabled(any && !editing);
-    button(Edit)->setEnabled(any && !editing);
+    button(Insert)->setEnabled(open && writable_);
+    button(Delete)->setEnabled(any && !editing && writable_);
+    button(Edit)->setEnabled(any && !editing && writable_);
     button(Post)->setEnabled(editing);
     button(Cancel)->setEnabled(editing);
     button(Refresh)->setEnabled(open);

@@ -21,12 +21,15 @@ class DBNavigator : public QWidget {
     QToolButton* button(Button b) const { return buttons_[size_t(b)]; }
     // Enables the buttons for the table's state (open, at Bof/Eof, editing).
     void sync(const engine::Table* table);
+    // A table that must not be written keeps only the moving buttons and Refresh.
+    void setWritable(bool writable) { writable_ = writable; }
 
   signals:
     void clicked(qv::ui::DBNavigator::Button button);
 
   private:
     std::array<QToolButton*, ButtonCount> buttons_{};
+    bool writable_ = true;
 };
 
 } // namespace qv::ui

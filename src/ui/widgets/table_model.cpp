@@ -85,6 +85,16 @@ QString TableModel::displayText(const engine::FieldDef& field, const uint8_t* re
     return core::fromTable(engine::valueText(field, record));
 }
 
+QString TableModel::naturalNumber(const QString& text) {
+    if (!text.contains('.')) return text;
+    QString out = text;
+    while (out.endsWith('0'))
+        out.chop(1);
+    if (out.endsWith('.')) out.chop(1);
+    if (out == "-0" || out.isEmpty()) out = "0";
+    return out;
+}
+
 QVariant TableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !table_.isOpen()) return {};
     const int field = fieldAt(index.column());
@@ -108,6 +118,8 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
         return font;
     }
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    if (naturalNumbers_ && (f.type == 'N' || f.type == 'F') && f.decimals > 0)
+        return naturalNumber(displayText(f, rec));
     return displayText(f, rec);
 }
 
@@ -118,7 +130,12 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
         return titles_[size_t(section)];
     const int field = fieldAt(section);
     if (!table_.isOpen() || field < 0 || field >= int(table_.fields().size())) return {};
-    return core::fromTable(table_.fields()[size_t(field)].name);
+    const auto& f = table_.fields()[size_t(field)];
+    if (titleOf) {
+        const QString title = titleOf(f);
+        if (!title.isEmpty()) return title;
+    }
+    return core::fromTable(f.name);
 }
 
 Qt::ItemFlags TableModel::flags(const QModelIndex& index) const {

@@ -42,6 +42,12 @@ class TableModel : public QAbstractTableModel {
 
     // The text a user sees for a field value: logicals as True/False.
     static QString displayText(const engine::FieldDef& field, const uint8_t* record);
+    // A number without the zeros its field's decimals add: "3.00000" shows as 3, "2.50000" as 2.5.
+    static QString naturalNumber(const QString& text);
+    // Numbers in their natural form (for fields whose decimals say nothing, like a custom number).
+    void setNaturalNumbers(bool on) { naturalNumbers_ = on; }
+    // Column titles by field, for fields whose stored name is not what a user reads.
+    std::function<QString(const engine::FieldDef& field)> titleOf;
 
   private:
     engine::Table& table_;
@@ -51,6 +57,7 @@ class TableModel : public QAbstractTableModel {
     uint64_t generation_ = ~uint64_t(0);
     bool insertShown_ = false; // rows_ ends with the new record's row (record number 0)
     bool readOnly_ = false;
+    bool naturalNumbers_ = false;
 };
 
 } // namespace qv::ui
