@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace qv::core {
 
@@ -108,7 +109,7 @@ bool TalkgroupDatabase::repair() {
     setDefaultOrder();
     prompter_.message(QString("%1 was repaired: it holds %2 records. The damaged file was kept as %3.")
                           .arg(name)
-                          .arg(rebuilt.records)
+                          .arg(QLocale(QLocale::English).toString(qlonglong(rebuilt.records)))
                           .arg(QString::fromStdString(engine::fileNameOf(copy))),
                       Prompter::Icon::Information);
     return true;

@@ -91,8 +91,11 @@ TEST_F(IdTools, SizeCoderCaptionsAndColours) {
     EXPECT_TRUE(f.Button1->isDefault());
     auto colour = [](QWidget* w, QPalette::ColorRole role) { return w->palette().color(role); };
 
+    const int width = f.width();
     f.Type2IDEdit->setText("100");
     f.Button1->click();
+    QApplication::processEvents();
+    EXPECT_EQ(f.width(), width) << "room for the readings from the start";
     EXPECT_EQ(f.Label[0]->text(), "001-02");
     EXPECT_EQ(colour(f.Label[0], QPalette::WindowText), QColor(Qt::black));
     EXPECT_EQ(f.Label[3]->text(), "000-00");

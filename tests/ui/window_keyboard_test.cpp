@@ -51,6 +51,9 @@ TEST_F(WindowAndKeys, FirstStartShowsTheWholeToolbarAndTheStoredPlaceComesBackOn
     EXPECT_GE(form->DBGrid2->viewport()->height(), 12 * form->DBGrid2->verticalHeader()->defaultSectionSize())
         << "a dozen rows";
     EXPECT_TRUE(screenArea().contains(form->frameGeometry())) << "centred on the screen";
+    const QModelIndex current = form->DBGrid2->currentIndex();
+    ASSERT_TRUE(current.isValid()) << "the current record is highlighted from the start";
+    EXPECT_TRUE(form->DBGrid2->selectionModel()->isRowSelected(current.row(), {}));
 
     // Closed somewhere and opened again: exactly there, however often.
     form->setGeometry(40, 60, 700, 520);

@@ -686,6 +686,7 @@ void TMainForm::showEvent(QShowEvent* event) {
         UseCustomIndex->setChecked(true);
         UseCustomIndexClick();
     }
+    syncFromTable(); // the restored columns reset the grid: the current record is highlighted again
 }
 
 void TMainForm::restoreGrid() {

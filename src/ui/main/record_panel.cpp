@@ -119,10 +119,17 @@ RecordPanel::RecordPanel(QWidget* parent) : QWidget(parent) {
     left("Ch. &Name:", CHNameDBEdit, 18);
     left("&User:", UserDBComboBox, 24);
     left("C&lass:", ClassDBComboBox, 24);
+    // Service and Notes take the room they can use and leave the rest of the row empty.
+    auto wide = [&](QWidget* w, int chars) {
+        auto* line = new QHBoxLayout;
+        line->addWidget(field(w, chars), 1);
+        line->addStretch(0);
+        grid->addLayout(line, row++, 1, 1, 5);
+    };
     grid->addWidget(label("Ser&vice:", ServiceDBEdit), row, 0);
-    grid->addWidget(field(ServiceDBEdit, 46), row++, 1, 1, 5, Qt::AlignLeft);
+    wide(ServiceDBEdit, 46);
     grid->addWidget(label("N&otes:", NotesDBMemo), row, 0, Qt::AlignRight | Qt::AlignTop);
-    grid->addWidget(field(NotesDBMemo, 82), row++, 1, 1, 5, Qt::AlignLeft);
+    wide(NotesDBMemo, 82);
     NotesDBMemo->setFixedHeight(3 * fontMetrics().lineSpacing() + 10);
 
     row = 0;

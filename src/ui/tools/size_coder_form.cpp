@@ -26,6 +26,8 @@ TSizeCoderForm::TSizeCoderForm(core::SettingsStore& settings, QWidget* parent)
         Label[s]->setObjectName(QString("Label%1").arg(s + 1));
         Label[s]->setAlignment(Qt::AlignCenter);
         Label[s]->setToolTip("Red: subfleet 0, less likely to be the proper size code");
+        // Room for a reading from the start, so the window does not jump wider at the first Calculate.
+        Label[s]->setMinimumWidth(Label[s]->fontMetrics().horizontalAdvance("000-00") + 6);
         auto* header = new QLabel(QString::number(s + 1), this);
         header->setObjectName(QString("SizeCodeLabel%1").arg(s + 1));
         header->setAlignment(Qt::AlignCenter);
