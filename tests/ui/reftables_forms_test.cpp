@@ -206,7 +206,8 @@ TEST_F(ReferenceForms, ClosingAWindowKeepsItsPlacementAndTellsTheMainWindow) {
     form->resize(640, 430);
     form->CloseButton->click();
     EXPECT_EQ(lists.count(), 1);
-    EXPECT_EQ(settings.ReadWindowPlacement("UsersView", {}), QRect(form->pos(), QSize(640, 430)));
+    EXPECT_EQ(settings.ReadWindowPlacement("UsersView", {}),
+              QRect(form->geometry().topLeft(), QSize(640, 430)));
     form->resize(700, 500);
     form->show();
     EXPECT_EQ(form->size(), QSize(640, 430));

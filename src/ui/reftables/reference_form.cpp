@@ -8,6 +8,7 @@
 #include "ui/widgets/db_navigator.h"
 #include "ui/widgets/help.h"
 #include "ui/widgets/table_model.h"
+#include "ui/widgets/window_placement.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -206,15 +207,10 @@ void ReferenceForm::GridRowChanged() {
 void ReferenceForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
-    if (settings_ && !placementSection_.isEmpty()) {
-        // Until a placement is stored the window keeps the place Qt gives it, over its owner.
-        constexpr int kUnset = -100000;
-        const QRect r =
-            settings_->ReadWindowPlacement(placementSection_, QRect(kUnset, kUnset, width(), height()));
-        // A placement from a screen that is gone would put the window out of reach.
-        if (r.left() != kUnset && QGuiApplication::screenAt(r.topLeft() + QPoint(20, 20))) move(r.topLeft());
-        resize(r.size());
-    }
+    // Until a placement is stored the window opens centred over its owner; a stored one is pulled
+    // back into reach when it lies off the screen.
+    if (settings_ && !placementSection_.isEmpty())
+        restorePlacement(this, *settings_, placementSection_, size());
     prepareToShow();
     Table& t = ref_.table();
     if (t.isOpen() && postPending()) run([&] { t.First(); });
@@ -223,8 +219,7 @@ void ReferenceForm::showEvent(QShowEvent* event) {
 
 void ReferenceForm::done(int result) {
     postPending();
-    if (settings_ && !placementSection_.isEmpty())
-        settings_->WriteWindowPlacement(placementSection_, QRect(pos(), size()));
+    if (settings_ && !placementSection_.isEmpty()) savePlacement(this, *settings_, placementSection_);
     QDialog::done(result);
     emit closed();
 }
