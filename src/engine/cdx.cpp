@@ -21,72 +21,19 @@
 #include "engine/cdx.h"
 
 #include "engine/bytes.h"
+#include "engine/cdx_layout.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string_view>
+#include <unordered_map>
 
 namespace qv::engine::cdx {
 
 namespace {
 
-constexpr uint32_t kPageSize = 512;
-constexpr uint32_t kHeaderSize = 1024;
-constexpr uint32_t kLeafPool = 488;     // bytes after the 24-byte leaf page header
-constexpr uint32_t kInteriorPool = 500; // bytes after the 12-byte interior page header
-constexpr uint32_t kMaxKeyLength = 240;
-constexpr uint32_t kNoPage = 0xFFFFFFFFu;
-constexpr uint16_t kDirKeyLength = 10;
-constexpr size_t kExprPool = 512;
-
-constexpr uint8_t kOptUnique = 0x01;
-constexpr uint8_t kOptFor = 0x08;
-constexpr uint8_t kOptCompact = 0x20;
-constexpr uint8_t kOptCompound = 0x40;
-constexpr uint8_t kOptStructure = 0x80;
-
-constexpr uint16_t kAttrRoot = 1;
-constexpr uint16_t kAttrLeaf = 2;
-
-inline uint64_t mask64(unsigned bits) {
-    return bits >= 64 ? ~uint64_t(0) : (uint64_t(1) << bits) - 1;
-}
-
-[[noreturn]] void fail(const std::string& what) {
-    throw EngineError("CDX index: " + what);
-}
-
-// Bits that hold a count 0..keyLength (as FoxPro and Harbour size the duplicate and trailing counts).
-unsigned countBits(unsigned keyLength) {
-    unsigned bits = 0;
-    for (; keyLength; keyLength >>= 1)
-        ++bits;
-    return bits;
-}
-
-// Bit layout of one leaf entry: recBits + dupBits + trlBits == 8 * bytes, as every reader assumes.
-struct EntryLayout {
-    unsigned bytes, recBits, dupBits, trlBits;
-};
-
-EntryLayout layoutFor(unsigned bytes, unsigned cbits) {
-    EntryLayout l{bytes, bytes * 8 - 2 * cbits, cbits, cbits};
-    if (l.recBits > 32) { // only for huge record numbers with tiny keys: widen the counts instead
-        unsigned extra = l.recBits - 32;
-        l.recBits = 32;
-        l.dupBits += extra / 2;
-        l.trlBits += extra - extra / 2;
-    }
-    return l;
-}
-
-// Smallest entry size (at least 3 bytes, as FoxPro writes) whose record number field holds maxRecno.
-unsigned entryBytesFor(uint32_t maxRecno, unsigned cbits) {
-    unsigned bytes = 3;
-    while (bytes * 8 - 2 * cbits < 32 && uint64_t(maxRecno) > mask64(bytes * 8 - 2 * cbits))
-        ++bytes;
-    return bytes;
-}
+using namespace detail;
 
 // ---------------------------------------------------------------------------------------------------
 // Writing
@@ -184,13 +131,6 @@ TreePlan planTree(const TreeInput& in) {
     computeCounts(in, plan);
     planLeaves(in, plan);
     return plan;
-}
-
-void putPageHeader(uint8_t* p, uint16_t attr, uint32_t keys, uint32_t left, uint32_t right) {
-    put16(p, attr);
-    put16(p + 2, keys);
-    put32(p + 4, left);
-    put32(p + 8, right);
 }
 
 // Writes the tree's pages at out (file offset base); returns the root page's offset.
@@ -305,9 +245,14 @@ void validateTag(const Tag& t) {
 // ---------------------------------------------------------------------------------------------------
 // Reading
 
+// Hands out `bytes` bytes at a file offset already checked to lie inside the file; the pointer stays
+// valid as long as the source does.
+using PageSource = std::function<const uint8_t*(uint64_t offset, uint32_t bytes)>;
+
 class Reader {
   public:
-    Reader(const uint8_t* data, size_t size) : d_(data), size_(size), used_(size / kPageSize + 1, 0) {}
+    Reader(PageSource source, uint64_t size)
+        : source_(std::move(source)), size_(size), used_(size / kPageSize + 1, 0) {}
 
     // Marks pages [offset, offset + bytes) as belonging to something; each page may belong to one thing.
     void claim(uint64_t offset, uint32_t bytes, const char* what) {
@@ -334,7 +279,7 @@ class Reader {
 
     Header header(uint32_t offset, const char* what) {
         claim(offset, kHeaderSize, what);
-        const uint8_t* h = d_ + offset;
+        const uint8_t* h = source_(offset, kHeaderSize);
         Header r;
         r.root = get32(h);
         r.keyLength = get16(h + 12);
@@ -379,7 +324,7 @@ class Reader {
         uint64_t total = 0;
         auto enter = [&](uint32_t offset) {
             claim(offset, kPageSize, what);
-            const uint8_t* p = d_ + offset;
+            const uint8_t* p = source_(offset, kPageSize);
             uint32_t attr = get16(p);
             if (attr > 3)
                 fail(std::string("bad page type in ") + what + " at offset " + std::to_string(offset));
@@ -436,7 +381,7 @@ class Reader {
     // Decodes a (checked) leaf's entries into keys/recnos from index `at`; returns the next index.
     size_t decodeLeaf(uint32_t offset, unsigned L, uint8_t trail, uint8_t* keys, uint32_t* recnos, size_t at,
                       const char* what) const {
-        const uint8_t* p = d_ + offset;
+        const uint8_t* p = source_(offset, kPageSize);
         const uint32_t count = get16(p + 2);
         const uint32_t recMask = get32(p + 14);
         const unsigned dupMask = p[18], trlMask = p[19];
@@ -465,8 +410,8 @@ class Reader {
         return at + count;
     }
 
-    const uint8_t* d_;
-    size_t size_;
+    PageSource source_;
+    uint64_t size_;
     std::vector<uint8_t> used_;
     std::vector<uint32_t> leaves_; // of the tree being read, left to right
 };
@@ -542,10 +487,10 @@ std::vector<uint8_t> write(const std::vector<Tag>& tags) {
     return out;
 }
 
-std::vector<Tag> read(const uint8_t* data, size_t size,
-                      const std::function<char(const std::string& expression)>& keyTypeOf) {
-    if (!data || size < kHeaderSize) fail("index file truncated (no complete header)");
-    Reader reader(data, size);
+namespace {
+
+std::vector<Tag> readTags(Reader& reader, const std::function<char(const std::string& expression)>& keyTypeOf,
+                          bool withEntries) {
     Reader::Header dir = reader.header(0, "tag directory header");
 
     std::vector<uint8_t> names;
@@ -570,9 +515,70 @@ std::vector<Tag> read(const uint8_t* data, size_t size,
         t.descending = h.descending;
         t.keyType = keyTypeOf(t.expression);
         t.keyLength = static_cast<uint16_t>(h.keyLength);
-        reader.walk(h.root, h.keyLength, t.keyType == 'C' ? ' ' : 0, t.keys, t.recnos, what.c_str());
+        t.headerOffset = offsets[i];
+        if (withEntries)
+            reader.walk(h.root, h.keyLength, t.keyType == 'C' ? ' ' : 0, t.keys, t.recnos, what.c_str());
     }
     return tags;
+}
+
+// Pages of an index file read as they are asked for, each once.
+class FilePages {
+  public:
+    explicit FilePages(const PosixFile& file) : file_(file) {}
+    const uint8_t* operator()(uint64_t offset, uint32_t bytes) {
+        auto& page = pages_[offset];
+        if (!page || page->size() < bytes) {
+            page = std::make_unique<std::vector<uint8_t>>(bytes);
+            file_.readAt(offset, page->data(), bytes);
+        }
+        return page->data();
+    }
+
+  private:
+    const PosixFile& file_;
+    std::unordered_map<uint64_t, std::unique_ptr<std::vector<uint8_t>>> pages_;
+};
+
+} // namespace
+
+std::array<uint8_t, kStampSize> stampFor(const FileVersion& v) {
+    std::array<uint8_t, kStampSize> out{};
+    std::memcpy(out.data(), "QVSTAMP1", 8);
+    const uint64_t values[5] = {v.device, v.inode, v.size, static_cast<uint64_t>(v.seconds),
+                                static_cast<uint64_t>(v.nanoseconds)};
+    for (size_t i = 0; i < 5; ++i)
+        for (size_t b = 0; b < 8; ++b)
+            out[8 + 8 * i + b] = static_cast<uint8_t>(values[i] >> (8 * b));
+    return out;
+}
+
+std::vector<Tag> read(const uint8_t* data, size_t size,
+                      const std::function<char(const std::string& expression)>& keyTypeOf) {
+    if (!data || size < kHeaderSize) fail("index file truncated (no complete header)");
+    Reader reader([data](uint64_t offset, uint32_t) { return data + offset; }, size);
+    return readTags(reader, keyTypeOf, true);
+}
+
+std::vector<Tag> read(const PosixFile& file,
+                      const std::function<char(const std::string& expression)>& keyTypeOf, bool withEntries) {
+    const uint64_t size = file.size();
+    if (size < kHeaderSize) fail("index file truncated (no complete header)");
+    FilePages pages(file);
+    Reader reader(std::ref(pages), size);
+    return readTags(reader, keyTypeOf, withEntries);
+}
+
+void readEntries(const PosixFile& file, Tag& tag) {
+    const uint64_t size = file.size();
+    FilePages pages(file);
+    Reader reader(std::ref(pages), size);
+    const std::string what = "tag '" + tag.name + "'";
+    Reader::Header h = reader.header(tag.headerOffset, what.c_str());
+    if (h.keyLength != tag.keyLength || h.keyExpr != tag.expression) fail(what + " changed while read");
+    tag.keys.clear();
+    tag.recnos.clear();
+    reader.walk(h.root, h.keyLength, tag.keyType == 'C' ? ' ' : 0, tag.keys, tag.recnos, what.c_str());
 }
 
 } // namespace qv::engine::cdx

@@ -2,12 +2,14 @@
 
 #include "engine/field.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -161,6 +163,50 @@ void PosixFile::lockWrites() {
 
 void PosixFile::unlockWrites() {
     setLock(fd_, F_UNLCK, kWriteLockByte);
+}
+
+void FileMapping::cover(const PosixFile& file, uint64_t bytes) {
+    if (base_ && bytes <= length_) return;
+    reset();
+    if (bytes == 0) return;
+    // Room to grow: appends by this or another writer show through the same mapping.
+    const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    uint64_t length = bytes + std::max<uint64_t>(bytes / 2, uint64_t(64) << 20);
+    length = (length + page - 1) / page * page;
+    void* p = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_SHARED, file.descriptor(), 0);
+    if (p == MAP_FAILED) fail(file.path(), "cannot map");
+    base_ = static_cast<const uint8_t*>(p);
+    length_ = static_cast<size_t>(length);
+}
+
+void FileMapping::reset() {
+    if (base_) ::munmap(const_cast<uint8_t*>(base_), length_);
+    base_ = nullptr;
+    length_ = 0;
+}
+
+FileVersion versionOf(const PosixFile& file) {
+    struct stat st {};
+    if (::fstat(file.descriptor(), &st) != 0) fail(file.path(), "cannot read size");
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+            static_cast<uint64_t>(st.st_size), static_cast<int64_t>(st.st_mtim.tv_sec),
+            static_cast<int64_t>(st.st_mtim.tv_nsec)};
+}
+
+bool markVersion(PosixFile& file, FileVersion& version) {
+    const FileVersion now = versionOf(file);
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(now.seconds);
+    times[1].tv_nsec = static_cast<long>(now.nanoseconds) + 1;
+    if (times[1].tv_nsec >= 1000000000L) {
+        ++times[1].tv_sec;
+        times[1].tv_nsec = 0;
+    }
+    if (::futimens(file.descriptor(), times) != 0) return false;
+    version = versionOf(file);
+    return version.seconds == times[1].tv_sec && version.nanoseconds == times[1].tv_nsec;
 }
 
 bool fileExists(const std::string& path) {

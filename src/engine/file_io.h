@@ -18,6 +18,7 @@ class PosixFile {
     void open(const std::string& path, bool writable);
     void close();
     bool isOpen() const { return fd_ >= 0; }
+    int descriptor() const { return fd_; }
     bool writable() const { return writable_; }
     const std::string& path() const { return path_; }
 
@@ -43,6 +44,39 @@ class PosixFile {
     std::string path_;
 };
 
+// A read-only shared mapping of a file from its start: pages are read when first touched, and
+// writes made through the file show in it at once. It reserves room beyond the file so that a
+// growing file seldom needs a new mapping; pointers into it stay valid until cover() remaps.
+class FileMapping {
+  public:
+    FileMapping() = default;
+    ~FileMapping() { reset(); }
+    FileMapping(const FileMapping&) = delete;
+    FileMapping& operator=(const FileMapping&) = delete;
+
+    // Makes [0, bytes) of `file` readable through data(). Throws EngineError when refused.
+    void cover(const PosixFile& file, uint64_t bytes);
+    void reset();
+    const uint8_t* data() const { return base_; }
+
+  private:
+    const uint8_t* base_ = nullptr;
+    size_t length_ = 0;
+};
+
+// Which state of a file an index file describes: identity, size and modification time.
+struct FileVersion {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t seconds = 0, nanoseconds = 0;
+    bool operator==(const FileVersion&) const = default;
+};
+FileVersion versionOf(const PosixFile& file);
+// Gives the file a modification time that no later write can produce (one nanosecond past the
+// one it has: a write stamps the clock's coarse time, which never lands there), so that any
+// write after this call, by any program, changes the version. False where the file system
+// cannot hold such a time (coarse timestamps) or refuses to set it: then nothing proves that the
+// file stayed as it was, and no index file should be trusted on its version.
+bool markVersion(PosixFile& file, FileVersion& version);
 // For tests of the failure paths: the `n`-th write, flush, size change or rename from now on
 // (1 is the next) fails with `error` after writing half of its bytes, as a full disk does; 0
 // disarms. One failure per arming.

@@ -15,6 +15,8 @@ namespace qv::engine {
 namespace {
 
 constexpr size_t kMaxFaultsListed = 20;
+constexpr size_t kRecordBytesCheckedAtOpen = size_t(1) << 20;
+constexpr size_t kPackBlockBytes = size_t(1) << 20;
 
 } // namespace
 
@@ -92,12 +94,14 @@ void Table::open() {
         loadRecords();
         checkRecords();
     } catch (...) {
+        map_.reset();
         file_.close();
-        data_.clear();
         throw;
     }
     tags_.clear();
     foreignTags_.clear();
+    foreignEntriesPending_ = false;
+    tagsVersion_ = {};
     tagsLoaded_ = false;
     indexFileDirty_ = false;
     indexDamaged_ = false;
@@ -130,10 +134,7 @@ void Table::loadRecords() {
         faults_.push_back(fileName_ + ": header says " + std::to_string(header_.recordCount) + " records, " +
                           std::to_string(whole) + " whole records on disk");
     recordCount_ = static_cast<long>(whole);
-    data_.clear(); // nothing to keep: the read below replaces every byte
-    reserveLarge(data_, static_cast<size_t>(whole * recLen));
-    data_.resize(static_cast<size_t>(whole * recLen));
-    if (!data_.empty()) file_.readAt(header_.headerLength, data_.data(), data_.size());
+    map_.cover(file_, header_.headerLength + whole * recLen);
     const uint64_t end = header_.headerLength + whole * recLen;
     uint8_t marker = 0;
     eofMarkerMissing_ = !(size > end && file_.readSome(end, &marker, 1) == 1 && marker == 0x1A);
@@ -150,12 +151,15 @@ void Table::checkRecords() {
             ++listed;
         }
     };
-    // Only numbers and dates can hold faulty text; this runs over every record on every open.
+    // Only numbers and dates can hold faulty text. Open looks at the first records only, so that
+    // it costs the same for any size of table; a faulty value further on reads as empty when
+    // it is read, as these do.
     std::vector<const FieldDef*> checked;
     for (const auto& f : header_.fields)
         if (f.type == 'N' || f.type == 'F' || f.type == 'D') checked.push_back(&f);
-    for (long r = 0; r < recordCount_; ++r) {
-        const uint8_t* rec = data_.data() + r * recLen;
+    const long checkedRecords = std::min<long>(recordCount_, long(kRecordBytesCheckedAtOpen / recLen) + 1);
+    for (long r = 0; r < checkedRecords; ++r) {
+        const uint8_t* rec = records() + r * recLen;
         if (rec[0] != ' ' && rec[0] != '*') note(r + 1, "bad deletion flag");
         for (const FieldDef* f : checked) {
             const auto* p = rec + f->offset;
@@ -175,9 +179,8 @@ void Table::close() {
         batchDepth_ = 1;
         endBatch();
     }
+    map_.reset();
     file_.close();
-    data_.clear();
-    data_.shrink_to_fit();
     tags_.clear();
     tagsLoaded_ = false;
     filter_.reset();
@@ -204,12 +207,8 @@ void Table::Refresh() {
     if (!isOpen() || state_ != State::Browse) return;
     const uint64_t expected = header_.headerLength + uint64_t(recordCount_) * header_.recordLength;
     const uint64_t size = file_.size();
-    if (size == expected || size == expected + 1) {
-        // Same length: re-read the records another open may have edited in place.
-        if (!data_.empty()) file_.readAt(header_.headerLength, data_.data(), data_.size());
-    } else {
-        loadRecords();
-    }
+    // The mapping already shows records another open edited in place; only the count may move.
+    if (size != expected && size != expected + 1) loadRecords();
     for (auto& t : tags_)
         t->invalidate();
     touch();
@@ -243,16 +242,9 @@ void Table::adoptAppendedRecords() {
     file_.readAt(4, bytes, 4);
     const long onDisk = static_cast<long>(get32(bytes));
     if (onDisk <= recordCount_) return;
-    const size_t recLen = header_.recordLength;
-    const size_t have = data_.size(), more = size_t(onDisk - recordCount_) * recLen;
-    if (have + more > data_.capacity()) reserveLarge(data_, std::max(have + more, 2 * data_.capacity()));
-    data_.resize(have + more);
-    try {
-        file_.readAt(header_.headerLength + have, data_.data() + have, more);
-    } catch (...) {
-        data_.resize(have);
-        throw;
-    }
+    const uint64_t end = header_.headerLength + uint64_t(onDisk) * header_.recordLength;
+    if (file_.size() < end) throw EngineError(path() + ": unexpected end of file");
+    map_.cover(file_, end);
     const long first = recordCount_ + 1;
     recordCount_ = onDisk;
     header_.recordCount = static_cast<uint32_t>(onDisk);
@@ -276,7 +268,6 @@ void Table::truncateRecords(long count) noexcept {
     } catch (...) {
     }
     if (count < recordCount_) {
-        data_.resize(size_t(count) * header_.recordLength);
         recordCount_ = count;
         header_.recordCount = static_cast<uint32_t>(count);
         for (auto& tag : tags_)
@@ -293,7 +284,6 @@ void Table::restoreRecord(long recno, const uint8_t* rec) noexcept {
         file_.writeAt(header_.headerLength + uint64_t(recno - 1) * recLen, rec, recLen);
     } catch (...) {
     }
-    std::memcpy(data_.data() + size_t(recno - 1) * recLen, rec, recLen);
     for (auto& tag : tags_)
         tag->invalidate();
     touch();
@@ -302,16 +292,16 @@ void Table::restoreRecord(long recno, const uint8_t* rec) noexcept {
 void Table::writeRecord(long recno, const uint8_t* rec) {
     requireWritable();
     const size_t recLen = header_.recordLength;
-    uint8_t* held = data_.data() + size_t(recno - 1) * recLen;
+    const uint8_t* held = recordData(recno);
+    std::vector<uint8_t> before(held, held + recLen); // the mapping shows what the write leaves
     if (batchDepth_ > 0 && recno <= batchStartCount_ && !batchUndo_.contains(recno))
-        batchUndo_.emplace(recno, std::vector<uint8_t>(held, held + recLen));
+        batchUndo_.emplace(recno, before);
     try {
         file_.writeAt(header_.headerLength + uint64_t(recno - 1) * recLen, rec, recLen);
     } catch (...) {
-        restoreRecord(recno, std::vector<uint8_t>(held, held + recLen).data());
+        restoreRecord(recno, before.data());
         throw;
     }
-    std::memcpy(held, rec, recLen);
 }
 
 void Table::appendRecord(const uint8_t* rec) {
@@ -332,9 +322,7 @@ void Table::appendRecord(const uint8_t* rec) {
         truncateRecords(recordCount_);
         throw;
     }
-    if (data_.size() + recLen > data_.capacity())
-        reserveLarge(data_, std::max(data_.size() + recLen, 2 * data_.capacity()));
-    data_.insert(data_.end(), rec, rec + recLen);
+    map_.cover(file_, header_.headerLength + uint64_t(recordCount_ + 1) * recLen);
     ++recordCount_;
     header_.recordCount = static_cast<uint32_t>(recordCount_);
     eofMarkerMissing_ = false;
@@ -342,7 +330,7 @@ void Table::appendRecord(const uint8_t* rec) {
 
 const uint8_t* Table::recordData(long recno) const {
     if (recno < 1 || recno > recordCount_) return nullptr;
-    return data_.data() + size_t(recno - 1) * header_.recordLength;
+    return records() + size_t(recno - 1) * header_.recordLength;
 }
 
 const uint8_t* Table::currentData() const {
@@ -379,6 +367,7 @@ bool Table::Post() {
     // Tags must reflect the file before the write so the entry can move from old key to new.
     ensureTagsLoaded();
     WriteSection lock(*this);
+    if (batchDepth_ == 0) beginIndexedWrite();
     if (state_ == State::Insert) {
         appendRecord(buffer_.data());
         const long recno = recordCount_;
@@ -415,6 +404,7 @@ void Table::markCurrent(uint8_t mark) {
     changed[0] = mark;
     ensureTagsLoaded();
     WriteSection lock(*this);
+    if (batchDepth_ == 0) beginIndexedWrite();
     writeRecord(recno_, changed.data());
     try {
         updateTagsFor(recno_, old.data(), recordData(recno_));
@@ -466,6 +456,7 @@ void Table::Recall() {
 }
 
 void Table::reopenAfterReplace() {
+    map_.reset();
     file_.close();
     file_.open(path(), true);
     file_.lock(exclusive_);
@@ -494,47 +485,69 @@ int Table::Pack() {
                      "); packing would leave them pointing at the wrong records";
         return 0;
     }
-    // The kept records move up in place (no second copy of the table in memory); until the new
-    // file replaces the old one, a failure reads the records back from the old file.
     const size_t recLen = header_.recordLength;
-    size_t keptBytes = 0;
-    for (long r = 0; r < recordCount_; ++r) {
-        const uint8_t* rec = data_.data() + size_t(r) * recLen;
-        if (rec[0] == '*') continue;
-        if (keptBytes != size_t(r) * recLen) std::memmove(data_.data() + keptBytes, rec, recLen);
-        keptBytes += recLen;
-    }
-    const long keptCount = static_cast<long>(keptBytes / recLen);
+    long keptCount = 0;
     std::vector<uint8_t> head = headerBytes_;
     bool committed = false;
     // The packed file is the table from here: its records, header and handle.
     auto adopt = [&] {
         reopenAfterReplace();
+        map_.cover(file_, head.size() + uint64_t(keptCount) * recLen);
         headerBytes_ = head;
         header_.tableFlags = head[28];
         header_.recordCount = static_cast<uint32_t>(keptCount);
-        data_.resize(keptBytes);
         recordCount_ = keptCount;
         eofMarkerMissing_ = false;
         indexFileDirty_ = false;
     };
     try {
+        // The kept records stream from the table into the new file a block at a time, so that
+        // memory stays the same for any size of table; the old file stays as it was until the
+        // new one replaces it.
+        AtomicReplacement out(path());
+        const long perBlock = std::max<long>(1, long(kPackBlockBytes / recLen));
+        std::vector<uint8_t> block(size_t(perBlock) * recLen), kept;
+        kept.reserve(block.size());
+        uint64_t at = head.size();
+        for (long r = 0; r < recordCount_; r += perBlock) {
+            const long n = std::min(perBlock, recordCount_ - r);
+            file_.readAt(header_.headerLength + uint64_t(r) * recLen, block.data(), size_t(n) * recLen);
+            kept.clear();
+            for (long i = 0; i < n; ++i) {
+                const uint8_t* rec = block.data() + size_t(i) * recLen;
+                if (rec[0] != '*') kept.insert(kept.end(), rec, rec + recLen);
+            }
+            out.file().writeAt(at, kept.data(), kept.size());
+            at += kept.size();
+            keptCount += static_cast<long>(kept.size() / recLen);
+        }
+        const uint8_t marker = 0x1A;
+        out.file().writeAt(at, &marker, 1);
         // Every header byte we do not own (Visual FoxPro field flags, auto-increment counters,
         // the database back-link) is copied as it was.
         put32(&head[4], static_cast<uint32_t>(keptCount));
         stampUpdateDate(head.data());
-        AtomicReplacement out(path());
         out.file().writeAt(0, head.data(), head.size());
-        const uint8_t marker = 0x1A;
-        out.file().writeAt(head.size(), data_.data(), keptBytes);
-        out.file().writeAt(head.size() + keptBytes, &marker, 1);
         // The packed table's index file is complete on disk before either name changes.
         std::unique_ptr<AtomicReplacement> index;
         const bool withIndex = !tags_.empty() && !indexDamaged_;
         if (withIndex) {
+            PosixFile& packed = out.file();
+            std::vector<uint8_t> chunk;
+            auto read = [&](long first, long n) {
+                chunk.resize(size_t(n) * recLen);
+                packed.readAt(head.size() + uint64_t(first) * recLen, chunk.data(), chunk.size());
+                return static_cast<const uint8_t*>(chunk.data());
+            };
             for (auto& tag : tags_)
-                tag->build(data_.data(), keptCount, header_.recordLength);
-            const std::vector<uint8_t> image = cdx::write(indexImage());
+                tag->build(keptCount, header_.recordLength, read);
+            std::vector<uint8_t> image = cdx::write(indexImage());
+            // The new index file names the new table as the state it describes.
+            FileVersion version;
+            if (markVersion(packed, version)) {
+                const auto stamp = cdx::stampFor(version);
+                std::copy(stamp.begin(), stamp.end(), image.begin() + cdx::kStampOffset);
+            }
             index = std::make_unique<AtomicReplacement>(indexPath());
             index->file().writeAt(0, image.data(), image.size());
             index->flush();
@@ -562,6 +575,8 @@ int Table::Pack() {
             }
         }
         adopt();
+        if (index) noteTagOffsets();
+        tagsVersion_ = versionOf(file_);
     } catch (const EngineError& e) {
         if (committed) {
             adopt();

@@ -7,6 +7,7 @@
 #include "engine/expression.h"
 #include "engine/file_io.h"
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <map>
@@ -194,6 +195,20 @@ class Table {
     void ensureTagsLoaded();
     void ensureTagBuilt(TagIndex& tag);
     void updateTagsFor(long recno, const uint8_t* oldData, const uint8_t* newData);
+    // The index file's stamp (which state of the table it describes).
+    bool indexStampMatches(const PosixFile& index, const FileVersion& table) const;
+    void stampIndexFile();
+    std::array<uint8_t, cdx::kStampSize> markTable();
+    void beginIndexedWrite();
+    void noteTagOffsets();
+    struct TagEdit {
+        TagIndex* tag;
+        bool had, has; // the tag held the record before / holds it after
+        std::array<uint8_t, 240> oldKey, newKey;
+    };
+    // Moves the record's entries in the index file itself; false when it cannot (then the whole
+    // file is written).
+    bool editIndexInPlace(const std::vector<TagEdit>& edits, uint32_t recno);
     void saveIndexFile();
     std::vector<cdx::Tag> indexImage();
     std::string indexPath() const;
@@ -213,15 +228,19 @@ class Table {
     DbfHeader header_;
     std::vector<uint8_t> headerBytes_; // as read: copies and pack keep what we do not own
     long recordCount_ = 0;
-    std::vector<uint8_t> data_; // all records, recordLength each
+    FileMapping map_; // the file, records read as they are touched
+    const uint8_t* records() const { return map_.data() ? map_.data() + header_.headerLength : nullptr; }
     bool eofMarkerMissing_ = false;
     std::vector<std::string> faults_;
 
     std::vector<std::unique_ptr<TagIndex>> tags_;
     bool tagsLoaded_ = false;
     bool indexFileDirty_ = false;
-    bool indexDamaged_ = false;         // unreadable index file: left as it is, never written over
-    std::vector<cdx::Tag> foreignTags_; // as read, written back unchanged
+    bool indexDamaged_ = false;          // unreadable index file: left as it is, never written over
+    std::vector<cdx::Tag> foreignTags_;  // as read, written back unchanged
+    bool foreignEntriesPending_ = false; // their entries not read yet (read when the file is rewritten)
+    FileVersion tagsVersion_;            // the table as the tags built in memory describe it
+    bool indexWasCurrent_ = false;       // the index file described the table before this write
     int writeDepth_ = 0;
     long batchStartCount_ = 0;
     bool batchLocked_ = false;

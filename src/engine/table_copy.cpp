@@ -101,13 +101,13 @@ int Table::CopyFile(const std::string& target) {
         int reported = -1;
         for (long r = 0; r < recordCount_; r += chunk) {
             long n = std::min(chunk, recordCount_ - r);
-            out.file().writeAt(head.size() + size_t(r) * recLen, data_.data() + size_t(r) * recLen,
+            out.file().writeAt(head.size() + size_t(r) * recLen, records() + size_t(r) * recLen,
                                size_t(n) * recLen);
             int percent = static_cast<int>((r + n) * 100 / std::max<long>(1, recordCount_));
             if (gauge_ && percent != reported) gauge_(reported = percent);
         }
         const uint8_t marker = 0x1A;
-        out.file().writeAt(head.size() + data_.size(), &marker, 1);
+        out.file().writeAt(head.size() + size_t(recordCount_) * recLen, &marker, 1);
         out.commit();
         Table probe;
         probe.setPath(target);

@@ -94,6 +94,12 @@ TagIndex::TagIndex(std::string name, std::string expressionText, bool unique, bo
       for_(std::move(forExpression)), keyLength_(expr_->keyLength()) {}
 
 void TagIndex::build(const uint8_t* records, long count, uint16_t recordLength) {
+    build(count, recordLength,
+          [records, recordLength](long first, long) { return records + size_t(first) * recordLength; });
+}
+
+void TagIndex::build(long count, uint16_t recordLength, const RecordBlocks& records) {
+    constexpr long kBlock = 4096;
     const size_t n = static_cast<size_t>(count);
     const uint16_t kl = keyLength_;
     std::vector<uint8_t> raw;
@@ -105,8 +111,10 @@ void TagIndex::build(const uint8_t* records, long count, uint16_t recordLength) 
     entries.resize(2 * n);
     Entry* order = entries.data();
     size_t held = 0;
+    const uint8_t* block = nullptr;
     for (size_t i = 0; i < n; ++i) {
-        const uint8_t* record = records + i * recordLength;
+        if (i % kBlock == 0) block = records(long(i), std::min<long>(kBlock, long(n - i)));
+        const uint8_t* record = block + (i % kBlock) * recordLength;
         if (for_ && !for_->test(record)) continue;
         uint8_t* k = raw.data() + i * kl;
         expr_->key(record, k);
@@ -132,6 +140,18 @@ void TagIndex::build(const uint8_t* records, long count, uint16_t recordLength) 
         recnos_.shrink_to_fit();
     }
     built_ = true;
+}
+
+void TagIndex::assign(std::vector<uint8_t> keys, std::vector<uint32_t> recnos) {
+    keys_ = std::move(keys);
+    recnos_ = std::move(recnos);
+    built_ = true;
+}
+
+bool TagIndex::keyOf(const uint8_t* record, uint8_t* key) const {
+    if (!holds(record)) return false;
+    expr_->key(record, key);
+    return true;
 }
 
 long TagIndex::lowerBound(const uint8_t* key, uint32_t recno) const {

@@ -4,6 +4,7 @@
 #include "engine/cdx.h"
 #include "engine/expression.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +32,19 @@ class TagIndex {
 
     bool built() const { return built_; }
     void invalidate() { built_ = false; }
+    // Where the tag's header sits in the index file, when the file's entries may be read instead
+    // of building them; 0 for none.
+    uint32_t fileOffset() const { return fileOffset_; }
+    void setFileOffset(uint32_t offset) { fileOffset_ = offset; }
+    // Takes entries read from the index file.
+    void assign(std::vector<uint8_t> keys, std::vector<uint32_t> recnos);
+    // The tag's key of a record into `key` (keyLength() bytes); false when the tag does not hold it.
+    bool keyOf(const uint8_t* record, uint8_t* key) const;
     // Rebuilds every entry from the records (deleted ones included, as xBase indexes hold them).
+    // `records(first, n)` gives records first .. first + n - 1 (0-based) side by side, valid
+    // until its next call, so they can come from a file a block at a time.
+    using RecordBlocks = std::function<const uint8_t*(long first, long n)>;
+    void build(long count, uint16_t recordLength, const RecordBlocks& records);
     void build(const uint8_t* records, long count, uint16_t recordLength);
 
     long size() const { return static_cast<long>(recnos_.size()); }
@@ -55,6 +68,7 @@ class TagIndex {
     std::unique_ptr<Expression> for_;
     uint16_t keyLength_;
     bool built_ = false;
+    uint32_t fileOffset_ = 0;
     std::vector<uint8_t> keys_;
     std::vector<uint32_t> recnos_;
 };

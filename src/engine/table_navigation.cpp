@@ -72,7 +72,7 @@ long Table::QueryRecCount() {
         n = recordCount_;
     } else {
         const size_t recLen = header_.recordLength;
-        const uint8_t* rec = data_.data();
+        const uint8_t* rec = records();
         for (long r = 0; r < recordCount_; ++r, rec += recLen) {
             if (hideDeleted_ && rec[0] == '*') continue;
             if (!filter_ || filter_->test(rec)) ++n;

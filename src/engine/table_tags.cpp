@@ -2,15 +2,61 @@
 // writing the index file, IndexTag and the order.
 #include "engine/table.h"
 
+#include "engine/cdx_edit.h"
 #include "engine/codepage.h"
 #include "engine/table_index.h"
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace qv::engine {
 
 // ------------------------------------------------------------------ tags
+
+bool Table::indexStampMatches(const PosixFile& index, const FileVersion& table) const {
+    std::array<uint8_t, cdx::kStampSize> stamp{};
+    if (index.readSome(cdx::kStampOffset, stamp.data(), stamp.size()) != stamp.size()) return false;
+    return stamp == cdx::stampFor(table);
+}
+
+// Notes in the index file that it describes the table as it is now. Called under the writers'
+// lock once both files agree.
+void Table::stampIndexFile() {
+    const auto stamp = markTable();
+    PosixFile f;
+    f.open(indexPath(), true);
+    f.writeAt(cdx::kStampOffset, stamp.data(), stamp.size());
+}
+
+// The table's version made unrepeatable, as the stamp to write; all zero (never matching) where
+// the file system cannot tell later writes apart.
+std::array<uint8_t, cdx::kStampSize> Table::markTable() {
+    FileVersion v;
+    std::array<uint8_t, cdx::kStampSize> stamp{};
+    if (markVersion(file_, v)) stamp = cdx::stampFor(v);
+    tagsVersion_ = versionOf(file_);
+    return stamp;
+}
+
+// Before a writer changes records: tags built in memory from a table another program has
+// changed since are dropped (they are read or built again when needed), and whether the index
+// file was current is kept for the tag upkeep after the write.
+void Table::beginIndexedWrite() {
+    const FileVersion now = versionOf(file_);
+    if (now != tagsVersion_) {
+        for (auto& t : tags_)
+            t->invalidate();
+        tagsVersion_ = now;
+    }
+    indexWasCurrent_ = false;
+    if (indexDamaged_ || (tags_.empty() && foreignTags_.empty())) return;
+    const std::string cdxPath = indexPath();
+    if (!fileExists(cdxPath)) return;
+    PosixFile f;
+    f.open(cdxPath, false);
+    indexWasCurrent_ = indexStampMatches(f, now);
+}
 
 void Table::ensureTagsLoaded() {
     if (tagsLoaded_ || !isOpen()) return;
@@ -22,19 +68,28 @@ void Table::ensureTagsLoaded() {
         return;
     }
     std::vector<cdx::Tag> onDisk;
+    const FieldList& fl = header_.fields;
+    auto keyTypeOf = [&fl](const std::string& expr) {
+        try {
+            return Expression::parse(expr, fl)->keyType();
+        } catch (const ExpressionError&) {
+            return 'C';
+        }
+    };
+    // An index file whose stamp names the table as it is was written for it: only its directory
+    // is read now, and a tag's entries when its order is needed. Any other is read whole and
+    // checked against the records.
+    const FileVersion version = versionOf(file_);
+    bool trusted = false;
     try {
         PosixFile f;
         f.open(cdxPath, false);
-        std::vector<uint8_t> bytes(static_cast<size_t>(f.size()));
-        f.readAt(0, bytes.data(), bytes.size());
-        const FieldList& fl = header_.fields;
-        onDisk = cdx::read(bytes.data(), bytes.size(), [&fl](const std::string& expr) {
-            try {
-                return Expression::parse(expr, fl)->keyType();
-            } catch (const ExpressionError&) {
-                return 'C';
-            }
-        });
+        trusted = indexStampMatches(f, version);
+        onDisk = cdx::read(f, keyTypeOf, !trusted);
+        if (trusted && !(versionOf(file_) == version && indexStampMatches(f, version))) {
+            trusted = false; // changed while read
+            onDisk = cdx::read(f, keyTypeOf, true);
+        }
     } catch (const EngineError& e) {
         // What we cannot read we cannot keep up to date, but it may still be another program's.
         faults_.push_back(cdxName + ": " + e.what() +
@@ -42,6 +97,7 @@ void Table::ensureTagsLoaded() {
         indexDamaged_ = true;
         return;
     }
+    tagsVersion_ = version;
     bool agrees = true;
     for (auto& t : onDisk) {
         std::unique_ptr<Expression> expr, condition;
@@ -64,20 +120,64 @@ void Table::ensureTagsLoaded() {
         }
         auto tag = std::make_unique<TagIndex>(upperAscii(t.name), t.expression, t.unique, t.descending,
                                               std::move(expr), t.forExpression, std::move(condition));
-        tag->build(data_.data(), recordCount_, header_.recordLength);
-        if (!tag->sameEntries(t)) agrees = false;
+        if (trusted) {
+            tag->setFileOffset(t.headerOffset);
+        } else {
+            tag->build(records(), recordCount_, header_.recordLength);
+            if (!tag->sameEntries(t)) agrees = false;
+        }
         tags_.push_back(std::move(tag));
     }
     std::sort(tags_.begin(), tags_.end(), [](const auto& a, const auto& b) { return a->name() < b->name(); });
+    foreignEntriesPending_ = trusted && !foreignTags_.empty();
     if (!agrees) {
         faults_.push_back(cdxName + ": index did not match the table; rebuilt");
         indexFileDirty_ = true;
         saveIndexFile();
+    } else if (!trusted && file_.writable() && batchDepth_ == 0) {
+        // Checked and found right: the stamp spares the next open the check.
+        WriteSection lock(*this);
+        if (versionOf(file_) == version) stampIndexFile();
     }
 }
 
 void Table::ensureTagBuilt(TagIndex& tag) {
-    if (!tag.built()) tag.build(data_.data(), recordCount_, header_.recordLength);
+    if (tag.built()) return;
+    // The index file's entries when it still describes the table; else the records'.
+    if (tag.fileOffset() != 0 && !indexDamaged_) {
+        try {
+            PosixFile f;
+            f.open(indexPath(), false);
+            const FileVersion now = versionOf(file_);
+            if (indexStampMatches(f, now)) {
+                cdx::Tag t;
+                t.name = tag.name();
+                t.expression = tag.expressionText();
+                t.keyLength = tag.keyLength();
+                t.keyType = tag.expression().keyType();
+                t.headerOffset = tag.fileOffset();
+                cdx::readEntries(f, t);
+                if (versionOf(file_) == now && indexStampMatches(f, now)) {
+                    if (now != tagsVersion_) {
+                        for (auto& other : tags_)
+                            other->invalidate();
+                        tagsVersion_ = now;
+                    }
+                    tag.assign(std::move(t.keys), std::move(t.recnos));
+                    return;
+                }
+            }
+        } catch (const EngineError&) {
+            // Built from the records below.
+        }
+    }
+    const FileVersion now = versionOf(file_);
+    if (now != tagsVersion_) {
+        for (auto& other : tags_)
+            other->invalidate();
+        tagsVersion_ = now;
+    }
+    tag.build(records(), recordCount_, header_.recordLength);
 }
 
 TagIndex* Table::currentTag() {
@@ -88,6 +188,14 @@ TagIndex* Table::currentTag() {
 }
 
 std::vector<cdx::Tag> Table::indexImage() {
+    if (foreignEntriesPending_) {
+        // Tags we do not maintain go into a new file with the entries the old one holds.
+        PosixFile f;
+        f.open(indexPath(), false);
+        for (auto& t : foreignTags_)
+            cdx::readEntries(f, t);
+        foreignEntriesPending_ = false;
+    }
     std::vector<cdx::Tag> image;
     image.reserve(tags_.size() + foreignTags_.size());
     for (auto& t : tags_) {
@@ -114,31 +222,109 @@ void Table::saveIndexFile() {
         indexFileDirty_ = false;
         return;
     }
-    replaceFileAtomically(cdxPath, cdx::write(indexImage()));
+    const std::vector<cdx::Tag> tags = indexImage();
     if (!(header_.tableFlags & kFlagStructuralIndex)) {
         uint8_t flags = header_.tableFlags | kFlagStructuralIndex;
         file_.writeAt(28, &flags, 1);
         header_.tableFlags = flags;
         headerBytes_[28] = flags;
     }
+    // The stamp goes in with the file, so the new file is whole or absent, stamp included.
+    std::vector<uint8_t> bytes = cdx::write(tags);
+    const auto stamp = markTable();
+    std::copy(stamp.begin(), stamp.end(), bytes.begin() + cdx::kStampOffset);
+    replaceFileAtomically(cdxPath, bytes);
     indexFileDirty_ = false;
+    noteTagOffsets();
+}
+
+// Where each tag's header sits in the index file just written, so that a tag dropped from memory
+// is read back from the file instead of built from the records.
+void Table::noteTagOffsets() {
+    for (auto& t : tags_)
+        t->setFileOffset(0);
+    try {
+        PosixFile f;
+        f.open(indexPath(), false);
+        for (const auto& onDisk : cdx::read(
+                 f, [](const std::string&) { return 'C'; }, false))
+            for (auto& t : tags_)
+                if (t->name() == upperAscii(onDisk.name)) t->setFileOffset(onDisk.headerOffset);
+    } catch (const EngineError&) {
+        // The records then build them.
+    }
+}
+
+// The index file changes page by page; the stamp that closes the change is one of its writes, so
+// a failure puts every page back and leaves the file as it was.
+bool Table::editIndexInPlace(const std::vector<TagEdit>& edits, uint32_t recno) {
+    for (const TagEdit& e : edits)
+        if (e.tag->fileOffset() == 0) return false;
+    PosixFile f;
+    f.open(indexPath(), true);
+    cdx::IndexEditor editor(f);
+    try {
+        for (const TagEdit& e : edits) {
+            const uint32_t at = e.tag->fileOffset();
+            const char type = e.tag->expression().keyType();
+            if (e.had && !editor.remove(at, type, e.oldKey.data(), recno)) {
+                editor.rollback();
+                return false; // not where the order puts it: the file is written whole instead
+            }
+            if (e.has) editor.insert(at, type, e.newKey.data(), recno);
+        }
+        const auto stamp = markTable();
+        editor.write(cdx::kStampOffset, stamp.data(), stamp.size());
+    } catch (const EngineError&) {
+        editor.rollback();
+        if (editor.writeFailed()) throw;
+        return false;
+    }
+    return true;
 }
 
 void Table::updateTagsFor(long recno, const uint8_t* oldData, const uint8_t* newData) {
     ensureTagsLoaded();
-    if (tags_.empty()) return;
-    bool changed = false;
-    for (auto& t : tags_) {
-        if (batchDepth_ > 0 || !t->built()) {
-            t->invalidate();
-            changed = true;
-            continue;
+    if (batchDepth_ > 0) {
+        // The batch's end writes the whole index file once, if any key moved.
+        for (auto& t : tags_) {
+            std::array<uint8_t, kMaxKeyLength> oldKey{}, newKey{};
+            const bool had = oldData && t->keyOf(oldData, oldKey.data()),
+                       has = t->keyOf(newData, newKey.data());
+            if (had == has && (!has || std::memcmp(oldKey.data(), newKey.data(), t->keyLength()) == 0))
+                continue;
+            for (auto& u : tags_)
+                u->invalidate();
+            indexFileDirty_ = true;
+            break;
         }
-        changed |= t->update(oldData, newData, static_cast<uint32_t>(recno));
+        return;
     }
-    if (!changed) return;
-    indexFileDirty_ = true;
+    if (tags_.empty()) {
+        if (!foreignTags_.empty() && indexWasCurrent_) stampIndexFile();
+        return;
+    }
+    // Which tags the change moves, from which key to which.
+    std::vector<TagEdit> edits;
+    bool wholeFile = !indexWasCurrent_;
+    for (auto& t : tags_) {
+        TagEdit e{t.get(), false, false, {}, {}};
+        e.had = oldData && t->keyOf(oldData, e.oldKey.data());
+        e.has = t->keyOf(newData, e.newKey.data());
+        if (e.had == e.has && (!e.has || std::memcmp(e.oldKey.data(), e.newKey.data(), t->keyLength()) == 0))
+            continue;
+        if (t->unique()) wholeFile = true; // which record holds a key depends on the others
+        if (t->built()) t->update(oldData, newData, static_cast<uint32_t>(recno));
+        edits.push_back(e);
+    }
+    tagsVersion_ = versionOf(file_); // the tags in memory follow this write
     try {
+        if (edits.empty()) {
+            if (indexWasCurrent_) stampIndexFile();
+            return;
+        }
+        if (!wholeFile && editIndexInPlace(edits, static_cast<uint32_t>(recno))) return;
+        indexFileDirty_ = true;
         saveIndexFile();
     } catch (...) {
         // The tags in memory moved ahead of the file; the caller undoes the record, these follow.
@@ -184,7 +370,7 @@ int Table::IndexTag(const std::string& tagName, const std::string& expression, b
     std::erase_if(tags_, [&](const auto& t) { return t->name() == name; });
     std::erase_if(foreignTags_, [&](const auto& t) { return upperAscii(t.name) == name; });
     auto tag = std::make_unique<TagIndex>(name, expression, unique, descending, std::move(expr));
-    tag->build(data_.data(), recordCount_, header_.recordLength);
+    tag->build(records(), recordCount_, header_.recordLength);
     tags_.push_back(std::move(tag));
     std::sort(tags_.begin(), tags_.end(), [](const auto& a, const auto& b) { return a->name() < b->name(); });
     indexFileDirty_ = true;
@@ -253,6 +439,7 @@ void Table::beginBatch() {
         // the end can take all of it back without taking theirs.
         beginWrite();
         try {
+            beginIndexedWrite();
             adoptAppendedRecords();
         } catch (...) {
             endWrite();
@@ -277,12 +464,13 @@ void Table::endBatch() {
     } release{*this, batchLocked_};
     batchLocked_ = false;
     if (!isOpen()) return;
-    if (release.locked && (recordCount_ > batchStartCount_ || !batchUndo_.empty()) && !tags_.empty())
-        indexFileDirty_ = true;
+    const bool changed = recordCount_ > batchStartCount_ || !batchUndo_.empty();
+    if (release.locked && recordCount_ > batchStartCount_ && !tags_.empty()) indexFileDirty_ = true;
     try {
-        for (auto& t : tags_)
-            ensureTagBuilt(*t);
-        saveIndexFile();
+        if (indexFileDirty_)
+            saveIndexFile();
+        else if (release.locked && changed && indexWasCurrent_)
+            stampIndexFile(); // no key moved: the file still describes the table
     } catch (const EngineError& e) {
         if (!release.locked) throw;
         const long added = recordCount_ - batchStartCount_;
