@@ -43,6 +43,7 @@ std::array<uint8_t, cdx::kStampSize> Table::markTable() {
 // changed since are dropped (they are read or built again when needed), and whether the index
 // file was current is kept for the tag upkeep after the write.
 void Table::beginIndexedWrite() {
+    ensureTagsLoaded();
     const FileVersion now = versionOf(file_);
     if (now != tagsVersion_) {
         for (auto& t : tags_)

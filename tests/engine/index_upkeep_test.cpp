@@ -89,7 +89,14 @@ TEST(IndexUpkeep, EntriesWrittenInPlaceEqualATagBuiltAnew) {
                 }
             }
         }
-        // A batch that moves no key (deletions, as dbf-delete makes them) leaves the file alone.
+        EXPECT_TRUE(t.faults().empty()) << t.faults()[0];
+    }
+    {
+        // A batch that moves no key (deletions, as dbf-delete makes them) leaves the file as it
+        // is, and it still names the table afterwards.
+        Table t;
+        t.setPath(path);
+        t.open();
         {
             TableBatch batch(t);
             for (long r = 2; r <= 40; r += 3) {
@@ -97,7 +104,12 @@ TEST(IndexUpkeep, EntriesWrittenInPlaceEqualATagBuiltAnew) {
                 t.Delete();
             }
         }
-        EXPECT_TRUE(t.faults().empty()) << t.faults()[0];
+        t.close();
+        PosixFile table;
+        table.open(path, false);
+        const auto stamp = cdx::stampFor(versionOf(table));
+        const auto bytes = readBytes(cdxPath);
+        EXPECT_TRUE(std::equal(stamp.begin(), stamp.end(), bytes.begin() + cdx::kStampOffset));
     }
     EXPECT_EQ(inodeOf(cdxPath), inode) << "the index file was written anew, not in place";
 
