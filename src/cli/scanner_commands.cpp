@@ -1,5 +1,6 @@
 // The scanner-* commands: identify a scanner and talk to it raw, for users who set up or debug a cable.
 #include "cli/cli.h"
+#include "cli/scanner_options.h"
 
 #include "core/quiet_prompter.h"
 #include "scanner/port_errors.h"
@@ -28,33 +29,6 @@ class ConsolePrompter final : public core::QuietPrompter {
     }
 };
 
-// Qt's serial port wants an application object for its notifiers; the commands run without one.
-struct QtApplication {
-    int argc = 1;
-    char name[16] = "quorvane-cli";
-    char* argv[2] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> app;
-    QtApplication() {
-        if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
-    }
-};
-
-int parseNumber(const std::string& text, const char* option, int low, int high) {
-    try {
-        size_t used = 0;
-        const int value = std::stoi(text, &used);
-        if (used == text.size() && value >= low && value <= high) return value;
-    } catch (const std::exception&) {
-    }
-    throw UsageError{std::string(option) + " needs a number from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not '" + text + "'"};
-}
-
-int parseModel(const std::string& text) {
-    const int byName = scanner::modelFromConfigurationName(QString::fromStdString(text));
-    return byName >= 0 ? byName : parseNumber(text, "--model", 0, scanner::kScannerModelCount - 1);
-}
-
 // Printable ASCII stays, CR ends the line, anything else is shown as \xNN.
 std::string shown(const QByteArray& bytes) {
     std::string out;
@@ -82,13 +56,13 @@ int scannerInfo(Args args) {
     const bool standardTiming = takeFlag(args, "--standard-timing");
     expectPositional(args, 0, use);
 
-    QtApplication qt;
+    CoreApplication qt;
     scanner::QtSerialTransport transport;
     ConsolePrompter prompter;
     scanner::ScannerLink link(transport, prompter);
-    link.setModel(haveModel ? parseModel(model) : scanner::BC780XLT);
+    link.setModel(haveModel ? modelNumber(model) : scanner::BC780XLT);
     link.setPortName(QString::fromStdString(port));
-    link.setSpeed(haveBaud ? parseNumber(baud, "--baud", 1, 4'000'000) : link.traits().defaultSpeed);
+    link.setSpeed(haveBaud ? number(baud, "--baud", 1, 4'000'000) : link.traits().defaultSpeed);
     link.setTiming(standardTiming ? scanner::LinkTiming::Standard : scanner::LinkTiming::Fast);
     link.OpenScannerPort();
     const auto wentAway = [&port] {
@@ -123,13 +97,13 @@ int scannerRaw(Args args) {
     const char* use = "quorvane-cli scanner-raw --port P [--baud B] CMD...";
     std::string port, baud;
     if (!takeOption(args, "--port", port)) throw UsageError{std::string("usage: ") + use};
-    const int speed = takeOption(args, "--baud", baud) ? parseNumber(baud, "--baud", 1, 4'000'000) : 19200;
+    const int speed = takeOption(args, "--baud", baud) ? number(baud, "--baud", 1, 4'000'000) : 19200;
     for (const auto& a : args)
         if (a.size() > 2 && a.rfind("--", 0) == 0)
             throw UsageError{"unknown option " + a + "; usage: " + use};
     if (args.empty()) throw UsageError{std::string("usage: ") + use};
 
-    QtApplication qt;
+    CoreApplication qt;
     scanner::QtSerialTransport transport;
     const QString name = QString::fromStdString(port).trimmed();
     if (!transport.open(name, speed)) {

@@ -4,6 +4,7 @@
 
 #include "cli/cli.h"
 #include "cli/console_prompter.h"
+#include "cli/scanner_options.h"
 
 #include "scanner/qt_serial_transport.h"
 #include "scanner/scanner_link.h"
@@ -16,33 +17,10 @@
 
 namespace qv::cli {
 
-// Qt's serial port wants an application object for its notifiers.
-struct CoreApplication {
-    int argc = 1;
-    char name[16] = "quorvane-cli";
-    char* argv[2] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> app;
-    CoreApplication() {
-        if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
-    }
-};
-
-inline int number(const std::string& text, const char* option, int low, int high) {
-    try {
-        size_t used = 0;
-        const int value = std::stoi(text, &used);
-        if (used == text.size() && value >= low && value <= high) return value;
-    } catch (const std::exception&) {
-    }
-    throw UsageError{std::string(option) + " needs a number from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not '" + text + "'"};
-}
-
 inline int modelOption(Args& args, const char* use) {
     std::string model;
     if (!takeOption(args, "--model", model)) throw UsageError{std::string("usage: ") + use};
-    const int byName = scanner::modelFromConfigurationName(QString::fromStdString(model));
-    return byName >= 0 ? byName : number(model, "--model", 0, scanner::kScannerModelCount - 1);
+    return modelNumber(model);
 }
 
 inline void printLine(const QString& text) {

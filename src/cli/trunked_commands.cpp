@@ -2,6 +2,7 @@
 // the tables, and read or write one alpha tag. Each status text the windows would show is printed
 // on its own line as it happens.
 #include "cli/cli.h"
+#include "cli/scanner_options.h"
 
 #include "core/quiet_prompter.h"
 #include "core/settings_store.h"
@@ -45,16 +46,6 @@ class TrunkPrompter final : public core::QuietPrompter {
     }
 };
 
-struct QtApplication {
-    int argc = 1;
-    char name[16] = "quorvane-cli";
-    char* argv[2] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> app;
-    QtApplication() {
-        if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
-    }
-};
-
 [[noreturn]] void usage(const char* use, const std::string& why = {}) {
     throw UsageError{why.empty() ? std::string("usage: quorvane-cli ") + use : why};
 }
@@ -65,21 +56,9 @@ std::string required(Args& args, const char* option, const char* use) {
     return value;
 }
 
-int number(const std::string& text, const char* option, int low, int high) {
-    try {
-        size_t used = 0;
-        const int value = std::stoi(text, &used);
-        if (used == text.size() && value >= low && value <= high) return value;
-    } catch (const std::exception&) {
-    }
-    throw UsageError{std::string(option) + " needs a number from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not '" + text + "'"};
-}
-
 int modelOption(Args& args, const char* use) {
     const std::string text = required(args, "--model", use);
-    const int byName = scanner::modelFromConfigurationName(QString::fromStdString(text));
-    return byName >= 0 ? byName : number(text, "--model", 0, scanner::kScannerModelCount - 1);
+    return modelNumber(text);
 }
 
 int alignmentOption(Args& args) {
@@ -106,7 +85,7 @@ trunked::Bank bankOption(const std::string& text, const scanner::ModelTraits& tr
 
 // The scanner link as the command line sets it up: model, port and speed from the flags.
 struct Link {
-    QtApplication qt;
+    CoreApplication qt;
     scanner::QtSerialTransport transport;
     TrunkPrompter prompter;
     scanner::ScannerLink link{transport, prompter};
