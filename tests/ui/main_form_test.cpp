@@ -5,6 +5,8 @@
 #include "core/scripted_prompter.h"
 #include "core/settings_store.h"
 #include "core/talkgroup_file.h"
+#include "exchange/grp_export.h"
+#include "ui/dialogs/options_dialog.h"
 #include "ui/main/main_form.h"
 #include "ui/main/record_panel.h"
 #include "ui/main/single_instance.h"
@@ -13,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -116,6 +119,19 @@ TEST_F(MainWindow, FreshMachineDefaults) {
         settings->ReadString("Custom Index", "Default", "Upper(System) + Upper(Bank) + Upper(Str(Channel))"),
         "Upper(System) + Upper(Bank) + Upper(Str(Channel))");
     EXPECT_TRUE(prompter.log.isEmpty()) << prompter.log.join("|").toStdString();
+}
+
+// The Options window shows what the GRP.TXT export will do, also before anything is stored.
+TEST_F(MainWindow, OptionsShowTheExportIdSettingTheExportUses) {
+    for (const char* stored : {"", "0", "1"}) {
+        if (*stored) settings->WriteBool("*GRP.TXT Export", "Export ID As Decimal", *stored == '1');
+        ui::TOptionsDialogBox options(*settings);
+        EXPECT_EQ(options.ExportIDAsDecimalCheckBox->isChecked(),
+                  exchange::GrpOptions::read(*settings).exportIdAsDecimal)
+            << "stored: '" << stored << "'";
+        EXPECT_EQ(options.ExportIDAsDecimalCheckBox->isChecked(), *stored != '0')
+            << "stored: '" << stored << "'";
+    }
 }
 
 TEST_F(MainWindow, FilterRowBuildsTheExpressionAndCounts) {

@@ -2,6 +2,7 @@
 
 #include "core/program_options.h"
 #include "core/settings_store.h"
+#include "exchange/grp_export.h"
 #include "ui/widgets/help.h"
 
 #include <QCheckBox>
@@ -77,8 +78,8 @@ TOptionsDialogBox::TOptionsDialogBox(core::SettingsStore& settings, QWidget* par
         options.colorSource >= 0 && options.colorSource < 4 ? options.colorSource : -1);
     PrioritySourceComboBox->setCurrentIndex(
         options.prioritySource >= 0 && options.prioritySource < 4 ? options.prioritySource : -1);
-    ExportIDAsDecimalCheckBox->setChecked(
-        settings_.ReadBool("*GRP.TXT Export", "Export ID As Decimal", false));
+    // Shows what the export will do; it takes yes when the key is absent.
+    ExportIDAsDecimalCheckBox->setChecked(exchange::GrpOptions::read(settings_).exportIdAsDecimal);
 
     // Hints and the column reset take effect at once; Cancel does not undo them.
     connect(DisplayHintsCheckBox, &QCheckBox::toggled, this, [this](bool on) {
