@@ -21,17 +21,6 @@ namespace qv::cli {
 
 namespace {
 
-std::vector<std::string> splitTabs(const std::string& line) {
-    std::vector<std::string> out(1);
-    for (char c : line) {
-        if (c == '\t')
-            out.emplace_back();
-        else
-            out.back().push_back(c);
-    }
-    return out;
-}
-
 // Opens a bank file after the layout check, in the window's order (the tag is built when missing),
 // without touching the start-up keys.
 void openBank(channels::BankFile& file, ConsolePrompter& prompter, const std::string& path) {
@@ -75,33 +64,7 @@ int chOpen(Args args) {
 int chAdd(Args args) {
     expectPositional(args, 1, "quorvane-cli ch-add FILE < rows.tsv");
     const auto& layout = channels::bankFileLayout();
-    std::vector<engine::FieldDef> fields;
-    uint32_t offset = 1;
-    for (const auto& f : layout) {
-        fields.push_back({f.name, f.type, uint8_t(f.width), uint8_t(f.decimals), offset});
-        offset += uint32_t(f.width);
-    }
-    // Checked in whole before the first row is written, so bad input adds nothing.
-    std::vector<std::vector<std::string>> rows;
-    std::vector<uint8_t> scratch(offset);
-    std::string line;
-    for (long number = 1; std::getline(std::cin, line); ++number) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        auto values = splitTabs(line);
-        if (values.size() > layout.size())
-            throw UsageError{"line " + std::to_string(number) + ": more than 20 fields"};
-        for (auto& v : values)
-            v = engine::utf8ToCp1252(v);
-        for (size_t i = 0; i < values.size(); ++i) {
-            try {
-                engine::setValueText(fields[i], scratch.data() + fields[i].offset, values[i]);
-            } catch (const engine::EngineError& e) {
-                throw UsageError{"line " + std::to_string(number) + ": " + engine::cp1252ToUtf8(e.what())};
-            }
-        }
-        rows.push_back(std::move(values));
-    }
+    const auto rows = readCheckedRows(layout, true);
     core::SettingsStore settings;
     ConsolePrompter prompter;
     channels::BankFile file(settings, prompter);

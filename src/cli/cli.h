@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace qv::core {
+struct FieldLayout;
+}
+
 namespace qv::cli {
 
 using Args = std::vector<std::string>;
@@ -27,6 +31,13 @@ void refuseExisting(const std::string& path, bool force);
 // page has not is refused with the line and field named, since the table would store "?" instead.
 // Bytes that are not UTF-8 at all are taken as Windows-1252 bytes as they are.
 std::string tableText(const std::string& utf8, const std::string& field, long line);
+
+// Tab-separated rows from standard input, every one checked against the layout before the caller
+// writes the first, so bad input adds nothing: more values than fields, text the table cannot hold,
+// or a value its field does not take is refused with the line named. Values come back in the
+// table's code page; empty lines are skipped when skipEmptyLines.
+std::vector<std::vector<std::string>> readCheckedRows(const std::vector<core::FieldLayout>& layout,
+                                                      bool skipEmptyLines);
 
 // Each command file registers its commands with a static CommandRegistration, so adding a
 // command never touches main.cpp. `usage` is the one-line synopsis of the command list; `help`, when

@@ -1,13 +1,17 @@
 // Checks shared by the commands: files never replaced by mistake, text the table can hold.
 #include "cli/cli.h"
 
+#include "core/table_file.h"
 #include "core/table_text_check.h"
 #include "engine/codepage.h"
+#include "engine/field.h"
+#include "engine/value_text.h"
 
 #include <QString>
 #include <QStringDecoder>
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 
 namespace qv::cli {
 
@@ -30,6 +34,43 @@ std::string tableText(const std::string& utf8, const std::string& field, long li
             throw UsageError{"line " + std::to_string(line) + ": " + message.toStdString()};
     }
     return engine::utf8ToCp1252(utf8);
+}
+
+std::vector<std::vector<std::string>> readCheckedRows(const std::vector<core::FieldLayout>& layout,
+                                                      bool skipEmptyLines) {
+    std::vector<engine::FieldDef> fields;
+    uint32_t offset = 1;
+    for (const auto& f : layout) {
+        fields.push_back({f.name, f.type, uint8_t(f.width), uint8_t(f.decimals), offset});
+        offset += uint32_t(f.width);
+    }
+    std::vector<std::vector<std::string>> rows;
+    std::vector<uint8_t> scratch(offset);
+    std::string line;
+    for (long number = 1; std::getline(std::cin, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (skipEmptyLines && line.empty()) continue;
+        std::vector<std::string> values(1);
+        for (char c : line) {
+            if (c == '\t')
+                values.emplace_back();
+            else
+                values.back().push_back(c);
+        }
+        if (values.size() > layout.size())
+            throw UsageError{"line " + std::to_string(number) + ": more than " +
+                             std::to_string(layout.size()) + " fields"};
+        for (size_t i = 0; i < values.size(); ++i) {
+            values[i] = tableText(values[i], layout[i].name, number);
+            try {
+                engine::setValueText(fields[i], scratch.data() + fields[i].offset, values[i]);
+            } catch (const engine::EngineError& e) {
+                throw UsageError{"line " + std::to_string(number) + ": " + engine::cp1252ToUtf8(e.what())};
+            }
+        }
+        rows.push_back(std::move(values));
+    }
+    return rows;
 }
 
 } // namespace qv::cli

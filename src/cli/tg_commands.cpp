@@ -15,17 +15,6 @@ namespace qv::cli {
 
 namespace {
 
-std::vector<std::string> splitTabs(const std::string& line) {
-    std::vector<std::string> out(1);
-    for (char c : line) {
-        if (c == '\t')
-            out.emplace_back();
-        else
-            out.back().push_back(c);
-    }
-    return out;
-}
-
 int tgNew(Args args) {
     const bool force = takeFlag(args, "--force");
     expectPositional(args, 1, "quorvane-cli tg-new FILE [--force]");
@@ -42,32 +31,7 @@ int tgNew(Args args) {
 int tgAdd(Args args) {
     expectPositional(args, 1, "quorvane-cli tg-add FILE < talkgroups.tsv");
     const auto& layout = core::talkgroupLayout();
-    // Checked in whole before the first record is written, so bad input adds nothing.
-    std::vector<engine::FieldDef> fields;
-    uint32_t offset = 1;
-    for (const auto& f : layout) {
-        fields.push_back({f.name, f.type, uint8_t(f.width), uint8_t(f.decimals), offset});
-        offset += uint32_t(f.width);
-    }
-    std::vector<std::vector<std::string>> rows;
-    std::vector<uint8_t> scratch(offset);
-    std::string line;
-    for (long number = 1; std::getline(std::cin, line); ++number) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        auto values = splitTabs(line);
-        if (values.size() > layout.size())
-            throw UsageError{"line " + std::to_string(number) + ": more than 17 fields"};
-        for (size_t i = 0; i < values.size(); ++i)
-            values[i] = tableText(values[i], layout[i].name, number);
-        for (size_t i = 0; i < values.size(); ++i) {
-            try {
-                engine::setValueText(fields[i], scratch.data() + fields[i].offset, values[i]);
-            } catch (const engine::EngineError& e) {
-                throw UsageError{"line " + std::to_string(number) + ": " + engine::cp1252ToUtf8(e.what())};
-            }
-        }
-        rows.push_back(std::move(values));
-    }
+    const auto rows = readCheckedRows(layout, false);
     auto probe = core::probeTalkgroupFile(args[0]);
     if (!probe.opened) throw UsageError{probe.engineError.toStdString()};
     if (!probe.accepted) throw UsageError{"Not a Quorvane File."};

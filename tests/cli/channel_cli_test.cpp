@@ -47,6 +47,12 @@ TEST_F(ChCli, NewAddOpenAndListAsTheGridShowsThem) {
     r = cli({"ch-add", file}, "\t7\tFM\tnot a frequency\n");
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("line 1"), std::string::npos) << r.err;
+    // Text the bank file cannot hold is refused, never stored as "?".
+    r = cli({"ch-add", file}, "\t8\tFM\t462\n\t9\tFM\t463\t\t\tŁódź\n");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("line 2: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\"Ł\""), std::string::npos) << r.err;
+    EXPECT_EQ(cli({"ch-list", file, "--all"}).out, three + five + hidden) << "nothing added";
 
     if (haveProgram("/usr/bin/python3")) {
         r = runProcess(
