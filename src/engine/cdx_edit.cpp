@@ -20,6 +20,15 @@ int compare(const uint8_t* a, uint32_t ra, const uint8_t* b, uint32_t rb, unsign
     return ra < rb ? -1 : ra > rb ? 1 : 0;
 }
 
+// Where (key, recno) stands, or would stand, among a leaf's ordered entries.
+size_t positionOf(const std::vector<uint8_t>& keys, const std::vector<uint32_t>& recnos, const uint8_t* key,
+                  uint32_t recno, unsigned length) {
+    size_t at = 0;
+    while (at < recnos.size() && compare(keys.data() + at * length, recnos[at], key, recno, length) < 0)
+        ++at;
+    return at;
+}
+
 // Per entry of a leaf's list: trailing pad bytes and bytes shared with the entry before it.
 struct Counts {
     std::vector<uint8_t> trl, dup;
@@ -244,9 +253,7 @@ void IndexEditor::insert(uint32_t headerOffset, char keyType, const uint8_t* key
     const uint32_t leaf = descend(t, key, recno, path);
     Node n = decodeLeaf(t, leaf);
     const unsigned L = t.keyLength;
-    size_t at = 0;
-    while (at < n.size() && compare(n.keys.data() + at * L, n.recnos[at], key, recno, L) < 0)
-        ++at;
+    const size_t at = positionOf(n.keys, n.recnos, key, recno, L);
     n.keys.insert(n.keys.begin() + long(at * L), key, key + L);
     n.recnos.insert(n.recnos.begin() + long(at), recno);
     replaceLeaf(t, path, leaf, n);
@@ -258,9 +265,7 @@ bool IndexEditor::remove(uint32_t headerOffset, char keyType, const uint8_t* key
     const uint32_t leaf = descend(t, key, recno, path);
     Node n = decodeLeaf(t, leaf);
     const unsigned L = t.keyLength;
-    size_t at = 0;
-    while (at < n.size() && compare(n.keys.data() + at * L, n.recnos[at], key, recno, L) < 0)
-        ++at;
+    const size_t at = positionOf(n.keys, n.recnos, key, recno, L);
     if (at == n.size() || compare(n.keys.data() + at * L, n.recnos[at], key, recno, L) != 0) return false;
     n.keys.erase(n.keys.begin() + long(at * L), n.keys.begin() + long((at + 1) * L));
     n.recnos.erase(n.recnos.begin() + long(at));
