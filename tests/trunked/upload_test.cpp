@@ -13,7 +13,7 @@ UploadOptions metroOptions(int model, int bankPosition = 1) {
     UploadOptions o = initialUploadOptions(model);
     o.system = QStringLiteral("Metro");
     o.bankPosition = bankPosition;
-    o.startChannel = scanner::modelTraits(model).bankSize * bankPosition + 1;
+    o.startChannel = sim::describedScanner(model)->bankSize * bankPosition + 1;
     return o;
 }
 
@@ -350,7 +350,7 @@ TEST(Upload, ClearsEveryScanListSlotFirst) {
         o.waitForTrunkMode = c.wait;
         ASSERT_EQ(u.run(o), Outcome::Completed) << c.model;
         EXPECT_TRUE(u.scanner->commands.contains(c.firstClear)) << c.model;
-        const char last = scanner::modelTraits(c.model).lastScanListLetter;
+        const char last = sim::describedScanner(c.model)->lastScanList;
         int left = 0;
         for (int l = 0; l <= last - 'A'; ++l)
             for (const auto& id : u.bank().lists[size_t(l)].ids)
