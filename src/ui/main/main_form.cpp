@@ -441,6 +441,7 @@ void TMainForm::onFileFinished() {
     setWindowTitle(db_.caption());
     ApplyFilterClick();
     UpdateRecordCount();
+    emit fileOpened(QString::fromStdString(db_.table().path()));
 }
 
 void TMainForm::New1Click() {
@@ -681,6 +682,8 @@ void TMainForm::showEvent(QShowEvent* event) {
     firstShow_ = false;
     PopulateFilterCB();
     restorePlacement(this, settings_, "View", firstStartSize());
+    // The placement keys hold the normal place; a window closed maximised comes back maximised.
+    if (settings_.ReadBool("View", "Maximized", false)) setWindowState(windowState() | Qt::WindowMaximized);
     if (db_.isOpen()) restoreGrid();
     if (db_.isOpen() && settings_.ReadBool("Custom Index", "Sorted", false)) {
         UseCustomIndex->setChecked(true);
@@ -711,6 +714,7 @@ void TMainForm::saveSettings() {
     const core::SettingsBatch batch(settings_); // one rewrite of the settings file for all of them
     settings_.WriteBool("View", "Table View", tableView_);
     savePlacement(this, settings_, "View");
+    settings_.WriteBool("View", "Maximized", isMaximized());
     settings_.WriteString("Startup", "Directory", QDir::currentPath() + "/");
     if (!db_.isOpen()) return;
     QHeaderView* header = DBGrid2->horizontalHeader();
@@ -728,12 +732,16 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::restoreFromAnotherInstance() {
-    if (isMinimized())
-        showNormal();
-    else
-        show();
+    // Out of the task bar as it was: a maximised window stays maximised.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
     raise();
     activateWindow();
+    // A window open over this one (the Channel Manager, a dialog) is what the user works in.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 } // namespace qv::ui
