@@ -109,10 +109,10 @@ void ScannerSimulator::clearLockouts(int bankIndex) {
 
 QString ScannerSimulator::channelReply(int n) const {
     const MemoryChannel& c = state_.channels[size_t(n)];
+    // The tone closes the line in as many digits as the scanner has for it, and nothing follows.
     const int digits = state_.description().channelToneDigits;
-    QString tone =
+    const QString tone =
         digits > 0 ? QStringLiteral("%1").arg(c.tone, digits, 10, QLatin1Char('0')) : QStringLiteral("000");
-    if (digits == 2) tone += QLatin1Char(' ');
     return QStringLiteral("C%1 F%2 T%3 D%4 L%5 A%6 R%7 N%8")
         .arg(channelNumberText(n))
         .arg(c.frequency, 8, 10, QLatin1Char('0'))
