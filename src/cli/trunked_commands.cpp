@@ -144,6 +144,8 @@ const char* const kUploadHelp =
     "of DBF tables described by its README.TXT; --no-snapshot skips that. A snapshot that cannot\n"
     "be taken stops the upload before anything is written. After writing, the bank is read back\n"
     "and compared; --no-verify skips that. Snapshot and read-back notes go to standard error.\n"
+    "Talkgroups that no scan list gets (a Channel outside 1 to 10, no Channel, a Bank past the\n"
+    "model's last scan list) are named on standard error, with why, before anything is sent.\n"
     "--start-channel is the older spelling of --start.\n"
     "Exit status: 0 uploaded and verified; 1 the scanner failed the upload, the snapshot failed,\n"
     "or the read-back found differences, printed after the status lines as tab-separated lines:\n"
@@ -207,6 +209,10 @@ int trunkUpload(Args args) {
     run.talkgroups = &talkgroups.table;
     run.frequencies = &refs.frequencies.table();
     run.onStatus = printStatus;
+    run.onLeftOut = [](const trunked::LeftOut& leftOut) {
+        for (const QString& line : leftOut.lines)
+            printNote(line);
+    };
     const auto g =
         snapshots::runGuardedTrunkedUpload(link.link, link.prompter, scratch, o, run, guard, printNote);
     if (g.stoppedBeforeUpload) {
