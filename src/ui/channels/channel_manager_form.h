@@ -34,6 +34,7 @@ class ScannerLink;
 
 namespace qv::ui {
 
+class BoundList;
 class ChannelTableModel;
 class DBNavigator;
 class RecentFilesMenu;
@@ -148,6 +149,7 @@ class TChannelManagerForm : public QDialog {
     void restoreGrid();
     void saveGrid();
     void loadEditPage();
+    BoundList* boundList(QComboBox* combo) const;
     void writeField(const char* field, const QString& text);
     bool postPending();
     void onNavigator(int button);
@@ -166,6 +168,7 @@ class TChannelManagerForm : public QDialog {
     channels::ChannelFeatures features_;
     ChannelTableModel* model_ = nullptr;
     RecentFilesMenu* recentFiles_ = nullptr;
+    std::vector<std::pair<BoundList*, const char*>> lists_; // the edit page's lists and their fields
     bool loading_ = false;
     bool syncing_ = false;
     bool singleChannel_ = false;

@@ -529,23 +529,18 @@ void TMainForm::PopulateFilterCB() {
         const char* field;
         const char* notOpen;
         QComboBox* filter;
-        QComboBox* panel;
         QStringList* list;
     } sources[] = {
-        {refs_.systems, "System", "Systems Table Not Open", SystemFilterComboBox, Panel1->SystemDBComboBox,
-         nullptr},
-        {refs_.users, "User", "Users Table Not Open", UserFilterComboBox, Panel1->UserDBComboBox, &userList_},
-        {refs_.classes, "Class", "Classes Table Not Open", ClassFilterComboBox, Panel1->ClassDBComboBox,
-         &classList_},
+        {refs_.systems, "System", "Systems Table Not Open", SystemFilterComboBox, nullptr},
+        {refs_.users, "User", "Users Table Not Open", UserFilterComboBox, &userList_},
+        {refs_.classes, "Class", "Classes Table Not Open", ClassFilterComboBox, &classList_},
     };
     for (auto& s : sources) {
         const QString keep = s.filter->currentText();
-        const QString keepPanel = s.panel->currentText();
-        QSignalBlocker a(s.filter), b(s.panel);
+        QSignalBlocker block(s.filter);
         s.filter->clear();
         s.filter->addItem(core::kAllEntry);
-        s.panel->clear();
-        if (s.list) s.list->clear();
+        QStringList names;
         engine::Table* t = s.table ? s.table() : nullptr;
         if (!t || !t->isOpen()) {
             prompter_.message(s.notOpen);
@@ -553,21 +548,18 @@ void TMainForm::PopulateFilterCB() {
             // One entry per record from the first; an empty table gives one empty entry.
             const auto saved = t->bookmark();
             t->First();
-            if (t->Eof()) {
-                s.filter->addItem(QString());
-                s.panel->addItem(QString());
-            }
             for (; !t->Eof(); t->Next()) {
-                const QString name = core::fromTable(t->getString(s.field));
-                s.filter->addItem(name);
-                s.panel->addItem(name);
-                if (s.list) s.list->append(name);
+                names << core::fromTable(t->getString(s.field));
                 if (t->RecNo() == 0) break;
             }
             if (saved > 0) t->gotoBookmark(saved);
         }
+        if (s.list) *s.list = names; // the grid's pick list
+        if (t && t->isOpen() && names.isEmpty()) names << QString();
+        s.filter->addItems(names);
         s.filter->setEditText(keep);
-        s.panel->setEditText(keepPanel);
+        // The record panel's list offers the names; the record's own value stays as it is.
+        Panel1->setListItems(s.field, names);
     }
     for (QComboBox* c : {SystemFilterComboBox, UserFilterComboBox, ClassFilterComboBox})
         c->setEnabled(db_.isOpen());
