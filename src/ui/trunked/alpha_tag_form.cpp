@@ -1,22 +1,17 @@
 #include "ui/trunked/alpha_tag_form.h"
 
-#include "ui/widgets/help.h"
-
 #include "core/settings_store.h"
 #include "scanner/scanner_link.h"
 #include "trunked/trunk_bank.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace qv::ui {
@@ -119,15 +114,6 @@ void TAlphaTagForm::showEvent(QShowEvent* event) {
 void TAlphaTagForm::done(int result) {
     link_.CloseScannerPort();
     QDialog::done(result);
-}
-
-void TAlphaTagForm::keyPressEvent(QKeyEvent* event) {
-    // The window has no help button; F1 opens its page.
-    if (event->key() == Qt::Key_F1) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(helpDirectory() + QStringLiteral("/alpha-tags.html")));
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 trunked::TagAddress TAlphaTagForm::address() const {
