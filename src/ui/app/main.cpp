@@ -8,6 +8,7 @@
 #include "ui/main/single_instance.h"
 #include "ui/main/startup.h"
 #include "ui/main/termination_watch.h"
+#include "ui/widgets/accessibility.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -16,6 +17,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quorvane");
     // No display name: the window system would append it to every title, which already names the program.
+    // Every window names its controls for screen readers and opens its help page on F1.
+    qv::ui::installWindowAccessibility(app);
 
     // "quorvane --message TEXT" hands a text to the running instance to show.
     const QStringList args = QApplication::arguments();
