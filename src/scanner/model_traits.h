@@ -49,6 +49,27 @@ struct TrunkWaitTraits {
     bool clearLine2OnCancel = false;
 };
 
+// The trunked upload's steps around the wait for trunk tracking.
+struct TrunkUploadSteps {
+    bool waitIsOptional = false;         // the "Wait for Trunk Mode" box decides whether to wait
+    bool waitingStatusFirst = false;     // "Waiting for Trunk Mode..." instead of the trunk key first
+    int keyBeforeWait = -1;              // pressed before waiting; -1 none
+    int keyWhenTracking = -1;            // pressed once tracking; -1 none
+    int keyWhenNotWaiting = -1;          // after leaving for manual mode when the box is off; -1 none
+    bool acquiredStatusAtWait = false;   // "Trunk Mode Aquired" as soon as the wait succeeds
+    bool keyOneAroundScanLists = true;   // key 1 after clearing the lists and before the talkgroups
+    bool acquiredStatusBeforeIds = true; // "Trunk Mode Aquired..." before the talkgroups when tracking
+    bool waitAgainBeforeIds = false;     // not tracking: wait once more (or key 1) before the talkgroups
+    bool shortWaitBeforeIds = false;     // a short check for tracking before the talkgroups
+};
+
+// When the trunked download gets the scanner into trunk tracking.
+enum class TrunkDownloadTracking {
+    AroundFrequencies, // a wait before and after reading the frequencies
+    BeforeScanLists,   // one wait once the frequencies and the system are read
+    TunedByHand,       // the user tunes it and says so; it counts as tracking
+};
+
 // A reply that comes as several CR-ended lines: commands beginning with prefix get `lines` lines.
 struct MultiLineReply {
     const char* prefix = nullptr;
@@ -97,6 +118,8 @@ struct ModelTraits {
     TrunkProgramming trunkProgramming = TrunkProgramming::BC780;
     TrunkWaitKind trunkWait = TrunkWaitKind::None;
     TrunkWaitTraits trunkWaitTraits{};
+    TrunkUploadSteps trunkUpload{};
+    TrunkDownloadTracking trunkDownload = TrunkDownloadTracking::AroundFrequencies;
     bool idByKeypadInTrunkMode = false; // IDs are keyed in, not sent with "IC"
     bool readsTalkgroupIds = false;     // "TG" reads a slot outside trunk tracking
     const char* clearedId = "0";        // the ID "TG" writes to empty a slot

@@ -8,8 +8,12 @@
 #include "scanner/scanner_link.h"
 #include "ui/channels/channel_table_model.h"
 #include "ui/print/channel_print_form.h"
+#include "ui/widgets/bound_list.h"
 #include "ui/widgets/db_navigator.h"
+#include "ui/widgets/file_drop.h"
 #include "ui/widgets/help.h"
+#include "ui/widgets/recent_files_menu.h"
+#include "ui/widgets/window_placement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,6 +53,14 @@ struct RowClipboard {
 RowClipboard& rowClipboard() {
     static RowClipboard clip;
     return clip;
+}
+
+// The step sizes as the edit page offers them: 0 means the scanner's own step, as the upload
+// option "Upload Step Sizes (0.0=AUTO)" says; the empty entry clears the field.
+QStringList stepSizeEntries() {
+    QStringList shown = channels::stepSizeList();
+    shown[0] = "0.0 (Auto)";
+    return shown << "";
 }
 } // namespace
 
@@ -127,8 +139,11 @@ TChannelManagerForm::TChannelManagerForm(core::SettingsStore& settings, core::Pr
             ChannelDBEdit->setFocus();
     };
     file_.onOpenStateChanged = [this] {
+        if (file_.isOpen()) recentFiles_->files().add(QString::fromStdString(file_.table().path()));
         if (!syncing_) EnableControls();
     };
+    // A bank file dropped on the window opens as Open would open it.
+    acceptFileDrops(this, [this](const QString& path) { openDroppedFile(path); });
     chooseOpenFile = [this] {
         return QFileDialog::getOpenFileName(this, "Open", QDir::currentPath(),
                                             "DBF Files (*.DBF);;All Files (*.*)");
@@ -155,6 +170,12 @@ TChannelManagerForm::TChannelManagerForm(core::SettingsStore& settings, core::Pr
 
 TChannelManagerForm::~TChannelManagerForm() = default;
 
+BoundList* TChannelManagerForm::boundList(QComboBox* combo) const {
+    for (const auto& [list, field] : lists_)
+        if (list->combo() == combo) return list;
+    return nullptr;
+}
+
 QAction* TChannelManagerForm::action(const QString& name) const {
     return findChild<QAction*>(name);
 }
@@ -172,6 +193,9 @@ void TChannelManagerForm::buildMenus() {
     QMenu* file = MainMenu->addMenu("&File");
     add(file, "New1", "&New...", QKeySequence("Ctrl+N"), [this] { New1Click(); });
     add(file, "Open1", "&Open...", QKeySequence("Ctrl+O"), [this] { Open1Click(); });
+    recentFiles_ = new RecentFilesMenu(
+        settings_, "Channel Manager Recent Files", [this](const QString& path) { openFile(path); }, this);
+    file->addMenu(recentFiles_);
     add(file, "SaveAs1", "Save &As", {}, [this] { SaveAs1Click(); });
     add(file, "Print1", "&Print...", QKeySequence("Ctrl+P"), [this] {
         if (onPrint) onPrint();
@@ -256,7 +280,7 @@ void TChannelManagerForm::buildEditPage(QWidget* page) {
     TonesDBComboBox = combo("TonesDBComboBox", channels::toneList(), false);
     TonesDBComboBox->setMaxVisibleItems(30);
     DelayAmountDBComboBox = combo("DelayAmountDBComboBox", channels::delayAmountList(), false);
-    StepSizeDBComboBox = combo("StepSizeDBComboBox", channels::stepSizeList() + QStringList{"", ""}, false);
+    StepSizeDBComboBox = combo("StepSizeDBComboBox", {}, false);
     UserDBComboBox = combo("UserDBComboBox", {}, true);
     ClassDBComboBox = combo("ClassDBComboBox", {}, true);
     UserDBComboBox->lineEdit()->setMaxLength(20);
@@ -320,21 +344,17 @@ void TChannelManagerForm::buildEditPage(QWidget* page) {
     text(FrequencyDBEdit, "Frequency");
     text(AlphaTagDBEdit, "AlphaTag");
     text(ServiceDBEdit, "Service");
-    auto pick = [this](QComboBox* c, const char* field) {
-        if (c->isEditable())
-            connect(c, &QComboBox::currentTextChanged, this, [this, field](const QString& t) {
-                if (!loading_) writeField(field, t);
-            });
-        else
-            connect(c, &QComboBox::activated, this,
-                    [this, c, field](int i) { writeField(field, c->itemText(i)); });
-    };
-    pick(ModeDBComboBox, "Mode");
-    pick(TonesDBComboBox, "Tone");
-    pick(DelayAmountDBComboBox, "DelayAmt");
-    pick(StepSizeDBComboBox, "StepSize");
-    pick(UserDBComboBox, "User");
-    pick(ClassDBComboBox, "Class");
+    // The lists change the row only when the user picks or types: filling them or showing a row
+    // writes nothing.
+    const std::pair<QComboBox*, const char*> lists[] = {
+        {ModeDBComboBox, "Mode"},         {TonesDBComboBox, "Tone"}, {DelayAmountDBComboBox, "DelayAmt"},
+        {StepSizeDBComboBox, "StepSize"}, {UserDBComboBox, "User"},  {ClassDBComboBox, "Class"}};
+    for (const auto& [combo, field] : lists) {
+        auto* list = new BoundList(combo);
+        lists_.push_back({list, field});
+        connect(list, &BoundList::picked, this, [this, field](const QString& v) { writeField(field, v); });
+    }
+    boundList(StepSizeDBComboBox)->setItems(stepSizeEntries(), channels::stepSizeList() + QStringList{""});
     const std::pair<QCheckBox*, const char*> flags[] = {
         {LockOutDBCheckBox, "ChannelLO"},   {DelayDBCheckBox, "Delay"}, {TrunkedDBCheckBox, "Trunked"},
         {AttenuateDBCheckBox, "Attenuate"}, {RecordDBCheckBox, "Tape"}, {BeepAlertDBCheckBox, "BeepAlert"},
@@ -376,19 +396,8 @@ void TChannelManagerForm::loadEditPage() {
     FrequencyDBEdit->setText(value("Frequency"));
     AlphaTagDBEdit->setText(value("AlphaTag").left(16));
     ServiceDBEdit->setText(value("Service"));
-    auto select = [](QComboBox* c, const QString& v) {
-        if (c->isEditable())
-            c->setEditText(v);
-        else
-            c->setCurrentIndex(v.isEmpty() ? (c->findText("") >= 0 ? c->findText("") : -1)
-                                           : c->findText(v, Qt::MatchFixedString));
-    };
-    select(ModeDBComboBox, value("Mode"));
-    select(TonesDBComboBox, value("Tone"));
-    select(DelayAmountDBComboBox, value("DelayAmt"));
-    select(StepSizeDBComboBox, value("StepSize"));
-    select(UserDBComboBox, value("User"));
-    select(ClassDBComboBox, value("Class"));
+    for (const auto& [list, field] : lists_)
+        list->show(value(field));
     const std::pair<QCheckBox*, const char*> flags[] = {
         {LockOutDBCheckBox, "ChannelLO"},   {DelayDBCheckBox, "Delay"}, {TrunkedDBCheckBox, "Trunked"},
         {AttenuateDBCheckBox, "Attenuate"}, {RecordDBCheckBox, "Tape"}, {BeepAlertDBCheckBox, "BeepAlert"},
@@ -538,14 +547,14 @@ void TChannelManagerForm::Copy1Click() {
     RowClipboard& c = rowClipboard();
     c.filled = true;
     c.frequency = FrequencyDBEdit->text();
-    c.mode = ModeDBComboBox->currentText();
+    c.mode = boundList(ModeDBComboBox)->value();
     c.alphaTag = AlphaTagDBEdit->text();
-    c.user = UserDBComboBox->currentText();
-    c.cls = ClassDBComboBox->currentText();
+    c.user = boundList(UserDBComboBox)->value();
+    c.cls = boundList(ClassDBComboBox)->value();
     c.service = ServiceDBEdit->text();
-    c.tone = TonesDBComboBox->currentText();
-    c.delayAmount = DelayAmountDBComboBox->currentText();
-    c.stepSize = StepSizeDBComboBox->currentText();
+    c.tone = boundList(TonesDBComboBox)->value();
+    c.delayAmount = boundList(DelayAmountDBComboBox)->value();
+    c.stepSize = boundList(StepSizeDBComboBox)->value();
     c.delay = DelayDBCheckBox->isChecked();
     c.lockout = LockOutDBCheckBox->isChecked();
     c.trunked = TrunkedDBCheckBox->isChecked();
@@ -614,9 +623,19 @@ void TChannelManagerForm::New1Click() {
 void TChannelManagerForm::Open1Click() {
     postPending();
     const QString path = chooseOpenFile();
-    if (path.isEmpty()) return;
+    if (!path.isEmpty()) openFile(path);
+}
+
+void TChannelManagerForm::openFile(const QString& path) {
+    if (busy()) return;
+    postPending();
     file_.openFile(path);
     EnableControls();
+}
+
+bool TChannelManagerForm::busy() const {
+    return !MainMenu->isEnabled() || !CancelImportButton->isHidden() ||
+           (file_.isOpen() && !DBGrid1->isEnabled());
 }
 
 void TChannelManagerForm::SaveAs1Click() {
@@ -702,7 +721,7 @@ void TChannelManagerForm::showEvent(QShowEvent* event) {
         auto& table = const_cast<engine::Table&>(*t);
         for (uint32_t r : table.visibleRecords())
             items << core::fromTable(table.fieldText(table.fieldIndex(field), table.recordData(r))).trimmed();
-        combo->addItems(items);
+        boundList(combo)->setItems(items);
         if (auto* d = qobject_cast<PickListDelegate*>(DBGrid1->itemDelegate()))
             (QString(field) == "User" ? d->users : d->classes) = items;
     };
@@ -715,9 +734,8 @@ void TChannelManagerForm::showEvent(QShowEvent* event) {
         const QSignalBlocker block(a);
         a->setChecked(rules_.checked(channels::EasyAddItem(i)));
     }
-    const QRect r = settings_.ReadWindowPlacement("Channel Manager", QRect(15, 3, 600, 450));
-    move(r.topLeft());
-    resize(r.size().expandedTo(minimumSizeHint()));
+    // Over the main window until the user places it; a stored place off the screen is pulled back.
+    restorePlacement(this, settings_, "Channel Manager", QSize(600, 450));
     PageControl1->setCurrentIndex(
         std::clamp(settings_.ReadInteger("Channel Manager", "Active Tab", 0), 0, 2));
     link_.OpenScannerPort();
@@ -748,7 +766,7 @@ void TChannelManagerForm::done(int result) {
     for (const auto& [key, box] : options)
         if (!box->isHidden()) settings_.WriteBool("Channel Manager", key, box->isChecked());
     settings_.WriteInteger("Channel Manager", "Active Tab", PageControl1->currentIndex());
-    settings_.WriteWindowPlacement("Channel Manager", QRect(pos(), size()));
+    if (shown_) savePlacement(this, settings_, "Channel Manager");
     saveGrid();
     QDialog::done(result);
 }

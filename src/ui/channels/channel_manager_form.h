@@ -34,8 +34,10 @@ class ScannerLink;
 
 namespace qv::ui {
 
+class BoundList;
 class ChannelTableModel;
 class DBNavigator;
+class RecentFilesMenu;
 
 class TChannelManagerForm : public QDialog {
     Q_OBJECT
@@ -99,6 +101,11 @@ class TChannelManagerForm : public QDialog {
     // ---- handlers
     void New1Click();
     void Open1Click();
+    // Opens `path` as Open does once its dialog has chosen it (Open Recent, a drop, a file handed
+    // to the program).
+    void openFile(const QString& path);
+    // An upload, download or import is running: the file must not change under it.
+    bool busy() const;
     void SaveAs1Click();
     void Pack1Click();
     void Copy1Click();
@@ -142,12 +149,14 @@ class TChannelManagerForm : public QDialog {
     void restoreGrid();
     void saveGrid();
     void loadEditPage();
+    BoundList* boundList(QComboBox* combo) const;
     void writeField(const char* field, const QString& text);
     bool postPending();
     void onNavigator(int button);
     void onGridRowChanged();
     void setStatus(const QString& text);
     bool askSaveFirst();
+    void openDroppedFile(const QString& path);
     void runGuarded(const std::function<void()>& work);
     void setTransferRunning(bool running, bool upload);
 
@@ -158,6 +167,8 @@ class TChannelManagerForm : public QDialog {
     channels::ChannelRules rules_;
     channels::ChannelFeatures features_;
     ChannelTableModel* model_ = nullptr;
+    RecentFilesMenu* recentFiles_ = nullptr;
+    std::vector<std::pair<BoundList*, const char*>> lists_; // the edit page's lists and their fields
     bool loading_ = false;
     bool syncing_ = false;
     bool singleChannel_ = false;

@@ -450,6 +450,7 @@ void TMainForm::onFileFinished() {
     setWindowTitle(db_.caption());
     ApplyFilterClick();
     UpdateRecordCount();
+    emit fileOpened(QString::fromStdString(db_.table().path()));
 }
 
 void TMainForm::New1Click() {
@@ -537,23 +538,18 @@ void TMainForm::PopulateFilterCB() {
         const char* field;
         const char* notOpen;
         QComboBox* filter;
-        QComboBox* panel;
         QStringList* list;
     } sources[] = {
-        {refs_.systems, "System", "Systems Table Not Open", SystemFilterComboBox, Panel1->SystemDBComboBox,
-         nullptr},
-        {refs_.users, "User", "Users Table Not Open", UserFilterComboBox, Panel1->UserDBComboBox, &userList_},
-        {refs_.classes, "Class", "Classes Table Not Open", ClassFilterComboBox, Panel1->ClassDBComboBox,
-         &classList_},
+        {refs_.systems, "System", "Systems Table Not Open", SystemFilterComboBox, nullptr},
+        {refs_.users, "User", "Users Table Not Open", UserFilterComboBox, &userList_},
+        {refs_.classes, "Class", "Classes Table Not Open", ClassFilterComboBox, &classList_},
     };
     for (auto& s : sources) {
         const QString keep = s.filter->currentText();
-        const QString keepPanel = s.panel->currentText();
-        QSignalBlocker a(s.filter), b(s.panel);
+        QSignalBlocker block(s.filter);
         s.filter->clear();
         s.filter->addItem(core::kAllEntry);
-        s.panel->clear();
-        if (s.list) s.list->clear();
+        QStringList names;
         engine::Table* t = s.table ? s.table() : nullptr;
         if (!t || !t->isOpen()) {
             prompter_.message(s.notOpen);
@@ -561,21 +557,18 @@ void TMainForm::PopulateFilterCB() {
             // One entry per record from the first; an empty table gives one empty entry.
             const auto saved = t->bookmark();
             t->First();
-            if (t->Eof()) {
-                s.filter->addItem(QString());
-                s.panel->addItem(QString());
-            }
             for (; !t->Eof(); t->Next()) {
-                const QString name = core::fromTable(t->getString(s.field));
-                s.filter->addItem(name);
-                s.panel->addItem(name);
-                if (s.list) s.list->append(name);
+                names << core::fromTable(t->getString(s.field));
                 if (t->RecNo() == 0) break;
             }
             if (saved > 0) t->gotoBookmark(saved);
         }
+        if (s.list) *s.list = names; // the grid's pick list
+        if (t && t->isOpen() && names.isEmpty()) names << QString();
+        s.filter->addItems(names);
         s.filter->setEditText(keep);
-        s.panel->setEditText(keepPanel);
+        // The record panel's list offers the names; the record's own value stays as it is.
+        Panel1->setListItems(s.field, names);
     }
     for (QComboBox* c : {SystemFilterComboBox, UserFilterComboBox, ClassFilterComboBox})
         c->setEnabled(db_.isOpen());
@@ -690,6 +683,8 @@ void TMainForm::showEvent(QShowEvent* event) {
     firstShow_ = false;
     PopulateFilterCB();
     restorePlacement(this, settings_, "View", firstStartSize());
+    // The placement keys hold the normal place; a window closed maximised comes back maximised.
+    if (settings_.ReadBool("View", "Maximized", false)) setWindowState(windowState() | Qt::WindowMaximized);
     if (db_.isOpen()) restoreGrid();
     if (db_.isOpen() && settings_.ReadBool("Custom Index", "Sorted", false)) {
         UseCustomIndex->setChecked(true);
@@ -720,6 +715,7 @@ void TMainForm::saveSettings() {
     const core::SettingsBatch batch(settings_); // one rewrite of the settings file for all of them
     settings_.WriteBool("View", "Table View", tableView_);
     savePlacement(this, settings_, "View");
+    settings_.WriteBool("View", "Maximized", isMaximized());
     settings_.WriteString("Startup", "Directory", QDir::currentPath() + "/");
     if (!db_.isOpen()) return;
     QHeaderView* header = DBGrid2->horizontalHeader();
@@ -737,12 +733,16 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::restoreFromAnotherInstance() {
-    if (isMinimized())
-        showNormal();
-    else
-        show();
+    // Out of the task bar as it was: a maximised window stays maximised.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
     raise();
     activateWindow();
+    // A window open over this one (the Channel Manager, a dialog) is what the user works in.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 } // namespace qv::ui

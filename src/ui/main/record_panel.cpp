@@ -3,6 +3,7 @@
 #include "core/table_text_check.h"
 #include "core/text_codec.h"
 #include "engine/table.h"
+#include "ui/widgets/bound_list.h"
 #include "ui/widgets/table_model.h"
 
 #include <QAbstractItemView>
@@ -174,8 +175,11 @@ RecordPanel::RecordPanel(QWidget* parent) : QWidget(parent) {
         const char* name = field.c_str();
         if (auto* e = qobject_cast<QLineEdit*>(w))
             connect(e, &QLineEdit::textEdited, this, [this, name] { touched(name); });
-        if (auto* c = qobject_cast<QComboBox*>(w))
-            connect(c, &QComboBox::editTextChanged, this, [this, name] { touched(name); });
+        if (auto* c = qobject_cast<QComboBox*>(w)) {
+            auto* list = new BoundList(c);
+            lists_[field] = list;
+            connect(list, &BoundList::picked, this, [this, name] { touched(name); });
+        }
         if (auto* m = qobject_cast<QPlainTextEdit*>(w))
             connect(m, &QPlainTextEdit::textChanged, this, [this, name] { touched(name); });
         if (auto* b = qobject_cast<QCheckBox*>(w))
@@ -272,7 +276,7 @@ void RecordPanel::loadUntouched() {
         if (dirty_.count(field)) continue; // what the user typed stays as typed
         const QString value = shown(field);
         if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(value);
-        if (auto* c = qobject_cast<QComboBox*>(w)) c->setEditText(value);
+        if (lists_.count(field)) lists_.at(field)->show(value);
         if (auto* m = qobject_cast<QPlainTextEdit*>(w)) m->setPlainText(value);
         if (auto* b = qobject_cast<QCheckBox*>(w)) b->setChecked(value == "T");
     }
@@ -286,7 +290,7 @@ void RecordPanel::load() {
     for (auto& [field, w] : widgets_) {
         const QString value = has ? shown(field) : QString();
         if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(value);
-        if (auto* c = qobject_cast<QComboBox*>(w)) c->setEditText(value);
+        if (lists_.count(field)) lists_.at(field)->show(value);
         if (auto* m = qobject_cast<QPlainTextEdit*>(w)) {
             if (m->toPlainText() != value) m->setPlainText(value);
         }
@@ -328,6 +332,10 @@ QString RecordPanel::store() {
     }
     if (error.isEmpty()) dirty_.clear();
     return error;
+}
+
+void RecordPanel::setListItems(const std::string& field, const QStringList& items) {
+    if (auto it = lists_.find(field); it != lists_.end()) it->second->setItems(items);
 }
 
 void RecordPanel::focusField(const QString& field) {

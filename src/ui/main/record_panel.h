@@ -1,6 +1,7 @@
 // Panel1: the fields of the current talkgroup record, bound to the table's current record.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -17,6 +18,8 @@ class Table;
 
 namespace qv::ui {
 
+class BoundList;
+
 class RecordPanel : public QWidget {
     Q_OBJECT
   public:
@@ -31,6 +34,8 @@ class RecordPanel : public QWidget {
     QString store();
     bool hasChanges() const { return !dirty_.empty(); }
     void clearChanges() { dirty_.clear(); }
+    // The entries of the System, User or Class list; what the list shows stays.
+    void setListItems(const std::string& field, const QStringList& items);
     // Moves the keyboard focus to a field by its name ("System", "Talkgroup", ...).
     void focusField(const QString& field);
     // Off while the file must not be written: the texts can still be read and copied.
@@ -78,6 +83,7 @@ class RecordPanel : public QWidget {
     engine::Table* table_ = nullptr;
     std::map<std::string, QWidget*> widgets_;
     std::map<std::string, bool> dirty_;
+    std::map<std::string, BoundList*> lists_;
     bool loading_ = false;
     bool writable_ = true;
 };

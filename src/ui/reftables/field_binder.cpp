@@ -3,6 +3,7 @@
 #include "core/text_codec.h"
 #include "engine/table.h"
 #include "reftables/reference_table.h"
+#include "ui/widgets/bound_list.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,16 +40,23 @@ void FieldBinder::bind(QLineEdit* edit, const char* field, bool upperCase) {
 
 void FieldBinder::bind(QComboBox* combo, const char* field) {
     bindings_.push_back({combo, field});
-    if (combo->isEditable()) {
-        connect(combo, &QComboBox::currentTextChanged, this,
-                [this, combo, field = std::string(field)](const QString& t) {
-                    if (!loading_) write(combo, field, t);
-                });
-    } else {
-        connect(combo, &QComboBox::activated, this, [this, combo, field = std::string(field)](int index) {
-            write(combo, field, combo->itemText(index));
-        });
-    }
+    auto* list = new BoundList(combo);
+    lists_.push_back(list);
+    connect(list, &BoundList::picked, this,
+            [this, combo, field = std::string(field)](const QString& value) { write(combo, field, value); });
+}
+
+BoundList* FieldBinder::list(QComboBox* combo) const {
+    for (BoundList* l : lists_)
+        if (l->combo() == combo) return l;
+    return nullptr;
+}
+
+QWidget* FieldBinder::controlOf(const std::string& field) const {
+    for (const Binding& b : bindings_)
+        if (QString::fromStdString(b.field).compare(QString::fromStdString(field), Qt::CaseInsensitive) == 0)
+            return b.widget;
+    return nullptr;
 }
 
 void FieldBinder::bind(QCheckBox* box, const char* field) {
@@ -59,7 +67,6 @@ void FieldBinder::bind(QCheckBox* box, const char* field) {
 }
 
 void FieldBinder::load(QWidget* except) {
-    loading_ = true;
     const bool open = table_.isOpen();
     const bool onRecord =
         open && table_.currentData() != nullptr &&
@@ -74,15 +81,11 @@ void FieldBinder::load(QWidget* except) {
             edit->setText(value);
             edit->setCursorPosition(0);
         } else if (auto* combo = qobject_cast<QComboBox*>(b.widget)) {
-            if (combo->isEditable())
-                combo->setEditText(value);
-            else
-                combo->setCurrentIndex(value.isEmpty() ? -1 : combo->findText(value, Qt::MatchFixedString));
+            list(combo)->show(value);
         } else if (auto* box = qobject_cast<QCheckBox*>(b.widget)) {
             box->setChecked(value == "T");
         }
     }
-    loading_ = false;
 }
 
 void FieldBinder::write(QWidget* widget, const std::string& field, const QString& text) {

@@ -17,6 +17,8 @@ class Table;
 
 namespace qv::ui {
 
+class BoundList;
+
 class FieldBinder : public QObject {
     Q_OBJECT
   public:
@@ -24,13 +26,18 @@ class FieldBinder : public QObject {
 
     // Text field; numeric fields accept only number text, character fields at most their width.
     void bind(QLineEdit* edit, const char* field, bool upperCase = false);
-    // Editable list: its text; pick-only list: the entry equal to the value, ignoring case.
+    // Editable list: its text; pick-only list: the entry equal to the value, ignoring case. Only
+    // what the user types or picks is written.
     void bind(QComboBox* combo, const char* field);
+    // The list control of a bound combo box, through which its entries are filled.
+    BoundList* list(QComboBox* combo) const;
     // Logical field: "True"/"False".
     void bind(QCheckBox* box, const char* field);
 
     // Shows the current record in every control but `except` (the one the user is typing in).
     void load(QWidget* except = nullptr);
+    // The control bound to `field` (names compared without regard to case), or null.
+    QWidget* controlOf(const std::string& field) const;
 
   signals:
     // The user changed a control and the record took it (now in edit or insert mode).
@@ -49,7 +56,7 @@ class FieldBinder : public QObject {
 
     engine::Table& table_;
     std::vector<Binding> bindings_;
-    bool loading_ = false;
+    std::vector<BoundList*> lists_;
 };
 
 } // namespace qv::ui

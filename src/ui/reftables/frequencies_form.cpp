@@ -4,6 +4,7 @@
 #include "reftables/frequencies_table.h"
 #include "reftables/systems_table.h"
 #include "ui/reftables/field_binder.h"
+#include "ui/widgets/bound_list.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -169,9 +170,10 @@ void TFrequenciesForm::fillSystemLists() {
     SystemFilterComboBox->addItems(entries);
     SystemFilterComboBox->setCurrentIndex(0);
 
-    SystemDBLookupComboBox->clear();
+    QStringList names;
     for (const auto& name : systems_.values("System"))
-        SystemDBLookupComboBox->addItem(core::fromTable(name));
+        names << core::fromTable(name);
+    binder_->list(SystemDBLookupComboBox)->setItems(names);
 }
 
 void TFrequenciesForm::prepareToShow() {

@@ -1,5 +1,7 @@
 #include "ui/trunked/alpha_tag_form.h"
 
+#include "ui/widgets/window_placement.h"
+
 #include "core/settings_store.h"
 #include "scanner/scanner_link.h"
 #include "trunked/trunk_bank.h"
@@ -18,7 +20,8 @@ namespace qv::ui {
 
 namespace {
 const QString kView = QStringLiteral("AlphaTagView");
-const QRect kDesignedPlacement(160, 160, 330, 260);
+// Its size until the user gives it another; it opens centred over the window that opened it.
+const QSize kDesignedSize(330, 260);
 } // namespace
 
 TAlphaTagForm::TAlphaTagForm(scanner::ScannerLink& link, core::SettingsStore& settings, QWidget* parent)
@@ -89,7 +92,7 @@ TAlphaTagForm::TAlphaTagForm(scanner::ScannerLink& link, core::SettingsStore& se
 }
 
 TAlphaTagForm::~TAlphaTagForm() {
-    settings_.WriteWindowPlacement(kView, geometry());
+    if (shown_) savePlacement(this, settings_, kView);
 }
 
 void TAlphaTagForm::showEvent(QShowEvent* event) {
@@ -106,7 +109,7 @@ void TAlphaTagForm::showEvent(QShowEvent* event) {
         filling_ = false;
         WhatToUploadComboBox->setCurrentIndex(0);
         WhatToUploadComboBoxChange();
-        setGeometry(settings_.ReadWindowPlacement(kView, kDesignedPlacement));
+        restorePlacement(this, settings_, kView, kDesignedSize);
     }
     QDialog::showEvent(event);
 }

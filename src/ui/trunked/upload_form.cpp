@@ -2,6 +2,7 @@
 
 #include "ui/trunked/check_box_state.h"
 #include "ui/widgets/help.h"
+#include "ui/widgets/window_placement.h"
 
 #include "core/prompter.h"
 #include "core/settings_store.h"
@@ -25,7 +26,8 @@ namespace qv::ui {
 
 namespace {
 const QString kView = QStringLiteral("UploadView");
-const QRect kDesignedPlacement(125, 125, 429, 331);
+// Its size until the user gives it another; it opens centred over the window that opened it.
+const QSize kDesignedSize(429, 331);
 constexpr int kHelpTopic = 1012;
 } // namespace
 
@@ -153,13 +155,13 @@ TUploadForm::TUploadForm(scanner::ScannerLink& link, core::SettingsStore& settin
 }
 
 TUploadForm::~TUploadForm() {
-    settings_.WriteWindowPlacement(kView, geometry());
+    if (shown_) savePlacement(this, settings_, kView);
 }
 
 void TUploadForm::showEvent(QShowEvent* event) {
     if (!shown_) {
         shown_ = true;
-        setGeometry(settings_.ReadWindowPlacement(kView, kDesignedPlacement));
+        restorePlacement(this, settings_, kView, kDesignedSize);
         link_.LoadScannerSettings();
         snapshotOptions.load(settings_, link_);
         WaitForTrunkModeCheckBox->setVisible(true);

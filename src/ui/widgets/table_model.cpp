@@ -152,6 +152,8 @@ bool TableModel::setData(const QModelIndex& index, const QVariant& value, int ro
     if (field < 0 || (!recno && !newRecord)) return false;
     const auto& f = table_.fields()[size_t(field)];
     QString text = value.toString();
+    // Leaving a cell as it was stores nothing: the record is not even put into edit mode.
+    if (!newRecord && text == data(index, Qt::EditRole).toString()) return true;
     if (f.type == 'L')
         text = (text == "True" || text == "T" || text == "1") ? "T" : (text.isEmpty() ? "" : "F");
     try {
