@@ -3,6 +3,7 @@
 #include "ui/main/single_instance.h"
 #include "ui/main/startup.h"
 #include "ui/main/termination_watch.h"
+#include "ui/widgets/accessibility.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     nameTheProgram();
+    // Every window names its controls for screen readers and opens its help page on F1.
+    qv::ui::installWindowAccessibility(app);
     QCommandLineParser parser;
     describe(parser);
     parser.process(app); // an unknown option is named on standard error, and the program ends
