@@ -24,9 +24,7 @@ bool ScannerLink::waitForTrunkMode(const TrunkWaitTraits& wait) {
     int position = 0;
     bool accepted = false;
     for (;;) {
-        const qint64 pollStart = clock_.nowMs();
-        const QString reply = exchange(QStringLiteral("MD"), wait.pollReadLength);
-        pacePoll(pollStart, wait.pollReadLength, reply);
+        const QString reply = pollMode(wait.pollReadLength);
         if (wait.display == Display::StatusPanel) prompter_.setStatusText(cutAtCR(reply));
         if (modeIn(reply, wait.first, wait.last) || modeIn(reply, wait.first2, wait.last2)) {
             accepted = true;
@@ -57,12 +55,14 @@ bool ScannerLink::waitForTrunkMode(const TrunkWaitTraits& wait) {
     return accepted;
 }
 
-void ScannerLink::pacePoll(qint64 startMs, int readLength, const QString& reply) {
+QString ScannerLink::pollMode(int readLength) {
     // A standard read waits out its whole time-out for a reply shorter than it asks for, and that
-    // sets how often the scanner is asked. A fast read returns with the reply; the poll then still
-    // lasts as long, so that both timings send the same polls at the same pace.
-    if (timing_ != LinkTiming::Fast || !isOpen() || reply.size() >= readLength) return;
-    reader_.idleUntil(startMs + 50 + 5 * readLength);
+    // sets how often the scanner is asked. The poll reads that way in both timings, so that both
+    // send the same polls at the same pace.
+    if (!isOpen()) return {};
+    SendCommand(QStringLiteral("MD"));
+    lastReply_ = QString::fromLatin1(reader_.readStandard(readLength, 50 + 5 * readLength));
+    return lastReply_;
 }
 
 bool ScannerLink::WaitForTrunkModeBC895(QChar bankLetter) {

@@ -15,14 +15,36 @@ namespace {
 
 using trunked::Tables;
 
-// Where two logs part, as a message; empty when they are the same.
+// A log with each run of "MD" polls as one line and its length.
+std::vector<std::pair<QString, int>> withPollRuns(const QStringList& log) {
+    std::vector<std::pair<QString, int>> out;
+    for (const QString& line : log) {
+        if (line == "MD" && !out.empty() && out.back().first == "MD")
+            ++out.back().second;
+        else
+            out.push_back({line, 1});
+    }
+    return out;
+}
+
+// Where two logs part, as a message; empty when they are the same line for line. A run of polls
+// may be one longer in the standard timing: its reads can take a reply an earlier command left
+// unread (the standard timing reads at most n bytes), find no mode in it and poll once more.
 QString firstDifference(const QStringList& fast, const QStringList& standard) {
-    const qsizetype n = std::min(fast.size(), standard.size());
-    for (qsizetype i = 0; i < n; ++i)
-        if (fast[i] != standard[i])
-            return QString("line %1: fast sent %2, standard %3").arg(i + 1).arg(fast[i], standard[i]);
-    if (fast.size() != standard.size())
-        return QString("fast sent %1 lines, standard %2").arg(fast.size()).arg(standard.size());
+    const auto f = withPollRuns(fast), s = withPollRuns(standard);
+    const size_t n = std::min(f.size(), s.size());
+    for (size_t i = 0; i < n; ++i) {
+        const bool pollRun = f[i].first == "MD" && s[i].first == "MD";
+        if (f[i].first != s[i].first || (pollRun ? s[i].second - f[i].second > 1 || s[i].second < f[i].second
+                                                 : f[i].second != s[i].second))
+            return QString("item %1: fast sent %2 x%3, standard %4 x%5")
+                .arg(i + 1)
+                .arg(f[i].first)
+                .arg(f[i].second)
+                .arg(s[i].first)
+                .arg(s[i].second);
+    }
+    if (f.size() != s.size()) return QString("fast sent %1 items, standard %2").arg(f.size()).arg(s.size());
     return {};
 }
 
