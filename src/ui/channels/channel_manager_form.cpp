@@ -237,7 +237,9 @@ void TChannelManagerForm::buildMenus() {
     });
     add(tools, "RestoreSnapshot1", "&Restore Snapshot...", {}, [this] { RestoreSnapshot1Click(); });
     QMenu* help = MainMenu->addMenu("&Help");
-    add(help, "Contents1", "Contents", QKeySequence("F1"), [] { showHelpTopic(1014); });
+    // The page of what has the focus: the Upload and Download pages have their own.
+    add(help, "Contents1", "Contents", QKeySequence("F1"),
+        [this] { showHelpFor(focusWidget() ? focusWidget() : this); });
 }
 
 void TChannelManagerForm::buildEditPage(QWidget* page) {

@@ -1,6 +1,5 @@
 #include "ui/trunked/alpha_tag_form.h"
 
-#include "ui/widgets/help.h"
 #include "ui/widgets/window_placement.h"
 
 #include "core/settings_store.h"
@@ -9,15 +8,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace qv::ui {
@@ -121,15 +117,6 @@ void TAlphaTagForm::showEvent(QShowEvent* event) {
 void TAlphaTagForm::done(int result) {
     link_.CloseScannerPort();
     QDialog::done(result);
-}
-
-void TAlphaTagForm::keyPressEvent(QKeyEvent* event) {
-    // The window has no help button; F1 opens its page.
-    if (event->key() == Qt::Key_F1) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(helpDirectory() + QStringLiteral("/alpha-tags.html")));
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 trunked::TagAddress TAlphaTagForm::address() const {
