@@ -3,6 +3,7 @@
 #include "ui/trunked/check_box_state.h"
 #include "ui/widgets/help.h"
 
+#include "core/data_folder.h"
 #include "core/prompter.h"
 #include "core/settings_store.h"
 #include "core/text_codec.h"
@@ -247,7 +248,7 @@ void TUploadForm::UploadButtonClick() {
     run.onRecordCount = [this](const QString& text) { RecordCountLabel->setText(text); };
     run.onStarted = [this](trunked::TrunkedUpload* upload) { running_ = upload; };
     const snapshots::GuardOptions guard{snapshotOptions.snapshot->isChecked(),
-                                        snapshotOptions.verify->isChecked(), snapshots::programDataFolder()};
+                                        snapshotOptions.verify->isChecked(), core::dataFolder()};
     UploadButton->setEnabled(false);
     StopUploadingButton->show();
     SnapshotStatusLabel->clear();
