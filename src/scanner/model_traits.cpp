@@ -14,137 +14,142 @@ constexpr std::array<const char*, 9> kCodesBC250{"2", "1", "2", "3", "4", "5", "
 
 using Display = TrunkWaitTraits::Display;
 
-const ModelTraits kTraits[kScannerModelCount] = {
-    {
-        .model = BC895XLT,
-        .configurationName = "BC895XLT",
-        .reportedName = "BC895XLT",
-        .defaultSpeed = 9600,
-        .bankSize = 30,
-        .bankCount = 10,
-        .channelCount = 300,
-        .lastScanListLetter = 'E',
-        .toneCommands = true,
-        .toneDigits = 2,
-        .channelToneDigits = 2,
-        .typeCodes = kCodesWithoutEdacsNarrowOrLtr,
-        .leaveTrunkFirst = 6,
-        .leaveTrunkLast = 10,
-        .trunkProgramming = TrunkProgramming::SelectBankOnly,
-        .trunkWait = TrunkWaitKind::BC895,
-        .trunkWaitTraits = {.first = 7, .last = 10, .display = Display::StatusPanel, .confirmKey = "KEY01"},
-        .idByKeypadInTrunkMode = true,
-        .delay = DelayCommand::Switch,
-    },
-    {
-        .model = BC245XLT,
-        .configurationName = "BC245XLT",
-        .reportedName = "BC245XLT",
-        .defaultSpeed = 9600,
-        .bankSize = 30,
-        .bankCount = 10,
-        .channelCount = 300,
-        .lastScanListLetter = 'J',
-        .trunkTypeCommands = true,
-        .priorityIds = true,
-        .versionQuery = true,
-        .typeCodes = kCodesWithoutEdacsNarrowOrLtr,
-        .leaveTrunkFirst = 6,
-        .leaveTrunkLast = 20,
-        .trunkProgramming = TrunkProgramming::BC245,
-        .trunkWait = TrunkWaitKind::BC245,
-        .trunkWaitTraits = {.first = 9,
-                            .last = 12,
-                            .first2 = 15,
-                            .last2 = 18,
-                            .display = Display::StatusPanel,
-                            .confirmKey = "KEY01"},
-        .channelBankSelection = ChannelBankSelection::BC245,
-        .delay = DelayCommand::Switch,
-    },
-    {
-        .model = Pro2052,
-        .configurationName = "Pro-2052",
-        .reportedName = "PRO2052",
-        .defaultSpeed = 9600,
-        .bankSize = 50,
-        .bankCount = 20,
-        .channelCount = 1000,
-        .lastScanListLetter = 'E',
-        .trunkTypeCommands = true,
-        .priorityIds = true,
-        .versionQuery = true,
-        .typeCodes = kCodesWithoutEdacsNarrowOrLtr,
-        .leaveTrunkFirst = 6,
-        .leaveTrunkLast = 20,
-        .trunkProgramming = TrunkProgramming::Pro2052,
-        .trunkWait = TrunkWaitKind::None,
-        .clearedId = "000000",
-        .channelBankSelection = ChannelBankSelection::Pro2052,
-        .delay = DelayCommand::Switch,
-    },
-    {
-        .model = BC780XLT,
-        .configurationName = "BC780XLT",
-        .reportedName = "BC780XLT",
-        .defaultSpeed = 19200,
-        .bankSize = 50,
-        .bankCount = 10,
-        .channelCount = 500,
-        .lastScanListLetter = 'J',
-        .trunkTypeCommands = true,
-        .priorityIds = true,
-        .toneCommands = true,
-        .alphaTags = true,
-        .versionQuery = true,
-        .trunkFrequencyFlag = true,
-        .toneDigits = 3,
-        .channelToneDigits = 3,
-        .typeCodes = kCodesBC780,
-        .idReplyLength = 10,
-        .alphaTagWidth = 16,
-        .trunkTypeQueryNamesBank = true,
-        .manualModeChecksLcd = true,
-        .trunkProgramming = TrunkProgramming::BC780,
-        .trunkWait = TrunkWaitKind::BC780,
-        .trunkWaitTraits = {.first = 9, .last = 16, .confirmKey = "KEY01", .clearLine2OnCancel = true},
-        .readsTalkgroupIds = true,
-        .lockoutClearing = LockoutClearing::Menu3,
-        .trunkKeyTogglesIndicator = true,
-    },
-    {
-        .model = BC250Family,
-        .configurationName = "BC250/785/296/796D",
-        .reportedName = "BC785D",
-        .defaultSpeed = 19200,
-        .bankSize = 100,
-        .bankCount = 10,
-        .channelCount = 1000,
-        .lastScanListLetter = 'J',
-        .trunkTypeCommands = true,
-        .priorityIds = true,
-        .toneCommands = true,
-        .alphaTags = true,
-        .versionQuery = true,
-        .trunkBankOnCommand = true,
-        .trunkFrequencyFlag = true,
-        .toneDigits = 3,
-        .channelToneDigits = 3,
-        .typeCodes = kCodesBC250,
-        .idReplyLength = 15,
-        .alphaTagWidth = 16,
-        .manualModeCommand = "MA001",
-        .manualModeConfirmKey01 = false,
-        .bareOkAfterManualEntry = true,
-        .trunkProgramming = TrunkProgramming::BC780,
-        .trunkWait = TrunkWaitKind::BC250,
-        .trunkWaitTraits = {.first = 10, .last = 17, .answersMd01AndNg = true, .confirmKey = "KEY07"},
-        .readsTalkgroupIds = true,
-        .lockoutClearing = LockoutClearing::Menu22,
-        .trunkKeyTogglesIndicator = true,
-        .scanKeyAlwaysTracks = true,
-    },
+// A row made from a shared base row and the changes of one model.
+template <typename Change> constexpr ModelTraits derive(ModelTraits base, Change change) {
+    change(base);
+    return base;
+}
+
+// The BC245XLT and the Pro-2052: trunk types, fleet map and priority IDs, but no alpha tags or tones.
+constexpr ModelTraits kKeypadTrunker = {
+    .defaultSpeed = 9600,
+    .trunkTypeCommands = true,
+    .priorityIds = true,
+    .versionQuery = true,
+    .typeCodes = kCodesWithoutEdacsNarrowOrLtr,
+    .leaveTrunkFirst = 6,
+    .leaveTrunkLast = 20,
+    .delay = DelayCommand::Switch,
 };
+
+// The BC780XLT and its successors of the BC250 family: alpha tags, tones, trunk-frequency marks,
+// and a trunk wait that the user may skip.
+constexpr ModelTraits kTagScanner = {
+    .defaultSpeed = 19200,
+    .bankCount = 10,
+    .lastScanListLetter = 'J',
+    .trunkTypeCommands = true,
+    .priorityIds = true,
+    .toneCommands = true,
+    .alphaTags = true,
+    .versionQuery = true,
+    .trunkFrequencyFlag = true,
+    .toneDigits = 3,
+    .channelToneDigits = 3,
+    .alphaTagWidth = 16,
+    .trunkProgramming = TrunkProgramming::BC780,
+    .trunkUpload = {.waitIsOptional = true, .acquiredStatusBeforeIds = false, .shortWaitBeforeIds = true},
+    .readsTalkgroupIds = true,
+};
+
+constexpr ModelTraits kBC895XLT = {
+    .model = BC895XLT,
+    .configurationName = "BC895XLT",
+    .reportedName = "BC895XLT",
+    .defaultSpeed = 9600,
+    .bankSize = 30,
+    .bankCount = 10,
+    .channelCount = 300,
+    .lastScanListLetter = 'E',
+    .toneCommands = true,
+    .toneDigits = 2,
+    .channelToneDigits = 2,
+    .typeCodes = kCodesWithoutEdacsNarrowOrLtr,
+    .leaveTrunkFirst = 6,
+    .leaveTrunkLast = 10,
+    .trunkProgramming = TrunkProgramming::SelectBankOnly,
+    .trunkWait = TrunkWaitKind::BC895,
+    .trunkWaitTraits = {.first = 7, .last = 10, .display = Display::StatusPanel, .confirmKey = "KEY01"},
+    .trunkDownload = TrunkDownloadTracking::BeforeScanLists,
+    .idByKeypadInTrunkMode = true,
+    .delay = DelayCommand::Switch,
+};
+
+constexpr ModelTraits kBC245XLT = derive(kKeypadTrunker, [](ModelTraits& t) {
+    t.model = BC245XLT;
+    t.configurationName = "BC245XLT";
+    t.reportedName = "BC245XLT";
+    t.bankSize = 30;
+    t.bankCount = 10;
+    t.channelCount = 300;
+    t.lastScanListLetter = 'J';
+    t.trunkProgramming = TrunkProgramming::BC245;
+    t.trunkWait = TrunkWaitKind::BC245;
+    t.trunkWaitTraits = {.first = 9,
+                         .last = 12,
+                         .first2 = 15,
+                         .last2 = 18,
+                         .display = Display::StatusPanel,
+                         .confirmKey = "KEY01"};
+    t.trunkUpload.acquiredStatusAtWait = true;
+    t.channelBankSelection = ChannelBankSelection::BC245;
+});
+
+constexpr ModelTraits kPro2052 = derive(kKeypadTrunker, [](ModelTraits& t) {
+    t.model = Pro2052;
+    t.configurationName = "Pro-2052";
+    t.reportedName = "PRO2052";
+    t.bankSize = 50;
+    t.bankCount = 20;
+    t.channelCount = 1000;
+    t.lastScanListLetter = 'E';
+    t.trunkProgramming = TrunkProgramming::Pro2052;
+    t.trunkWait = TrunkWaitKind::None;
+    t.trunkDownload = TrunkDownloadTracking::TunedByHand;
+    t.clearedId = "000000";
+    t.channelBankSelection = ChannelBankSelection::Pro2052;
+});
+
+constexpr ModelTraits kBC780XLT = derive(kTagScanner, [](ModelTraits& t) {
+    t.model = BC780XLT;
+    t.configurationName = "BC780XLT";
+    t.reportedName = "BC780XLT";
+    t.bankSize = 50;
+    t.channelCount = 500;
+    t.typeCodes = kCodesBC780;
+    t.idReplyLength = 10;
+    t.trunkTypeQueryNamesBank = true;
+    t.manualModeChecksLcd = true;
+    t.trunkWait = TrunkWaitKind::BC780;
+    t.trunkWaitTraits = {.first = 9, .last = 16, .confirmKey = "KEY01", .clearLine2OnCancel = true};
+    t.trunkUpload.keyWhenTracking = 1;
+    t.trunkUpload.waitAgainBeforeIds = true;
+    t.lockoutClearing = LockoutClearing::Menu3;
+});
+
+constexpr ModelTraits kBC250Family = derive(kTagScanner, [](ModelTraits& t) {
+    t.model = BC250Family;
+    t.configurationName = "BC250/785/296/796D";
+    t.reportedName = "BC785D";
+    t.bankSize = 100;
+    t.channelCount = 1000;
+    t.trunkBankOnCommand = true;
+    t.typeCodes = kCodesBC250;
+    t.idReplyLength = 15;
+    t.manualModeCommand = "MA001";
+    t.manualModeConfirmKey01 = false;
+    t.bareOkAfterManualEntry = true;
+    t.trunkWait = TrunkWaitKind::BC250;
+    t.trunkWaitTraits = {.first = 10, .last = 17, .answersMd01AndNg = true, .confirmKey = "KEY07"};
+    t.trunkUpload.waitingStatusFirst = true;
+    t.trunkUpload.keyBeforeWait = 0;
+    t.trunkUpload.keyWhenTracking = 7;
+    t.trunkUpload.keyWhenNotWaiting = 7;
+    t.trunkUpload.keyOneAroundScanLists = false;
+    t.lockoutClearing = LockoutClearing::Menu22;
+});
+
+const ModelTraits kTraits[kScannerModelCount] = {kBC895XLT, kBC245XLT, kPro2052, kBC780XLT, kBC250Family};
 
 // The names the scanners report. The BC250D is left out of the version check, as it always was.
 const ReportedModel kReportedModels[] = {

@@ -1,5 +1,7 @@
 // Everything that differs between the supported scanner models, as one table of data. The link, the
-// flows and the simulator read these rows; nothing else compares model numbers or reported names.
+// flows and the windows read these rows; nothing else compares model numbers or reported names. The
+// simulator keeps its own description of the scanners (sim/scanner_description.h) and never reads
+// this one.
 //
 // Operations that pick the model's variant from this table, so that flows never branch on the model
 // (all on ScannerLink):
@@ -47,6 +49,27 @@ struct TrunkWaitTraits {
     const char* confirmKey = nullptr; // pressed after an accepted code
     bool finalDrain = true;
     bool clearLine2OnCancel = false;
+};
+
+// The trunked upload's steps around the wait for trunk tracking.
+struct TrunkUploadSteps {
+    bool waitIsOptional = false;         // the "Wait for Trunk Mode" box decides whether to wait
+    bool waitingStatusFirst = false;     // "Waiting for Trunk Mode..." instead of the trunk key first
+    int keyBeforeWait = -1;              // pressed before waiting; -1 none
+    int keyWhenTracking = -1;            // pressed once tracking; -1 none
+    int keyWhenNotWaiting = -1;          // after leaving for manual mode when the box is off; -1 none
+    bool acquiredStatusAtWait = false;   // "Trunk Mode Aquired" as soon as the wait succeeds
+    bool keyOneAroundScanLists = true;   // key 1 after clearing the lists and before the talkgroups
+    bool acquiredStatusBeforeIds = true; // "Trunk Mode Aquired..." before the talkgroups when tracking
+    bool waitAgainBeforeIds = false;     // not tracking: wait once more (or key 1) before the talkgroups
+    bool shortWaitBeforeIds = false;     // a short check for tracking before the talkgroups
+};
+
+// When the trunked download gets the scanner into trunk tracking.
+enum class TrunkDownloadTracking {
+    AroundFrequencies, // a wait before and after reading the frequencies
+    BeforeScanLists,   // one wait once the frequencies and the system are read
+    TunedByHand,       // the user tunes it and says so; it counts as tracking
 };
 
 // A reply that comes as several CR-ended lines: commands beginning with prefix get `lines` lines.
@@ -97,12 +120,12 @@ struct ModelTraits {
     TrunkProgramming trunkProgramming = TrunkProgramming::BC780;
     TrunkWaitKind trunkWait = TrunkWaitKind::None;
     TrunkWaitTraits trunkWaitTraits{};
+    TrunkUploadSteps trunkUpload{};
+    TrunkDownloadTracking trunkDownload = TrunkDownloadTracking::AroundFrequencies;
     bool idByKeypadInTrunkMode = false; // IDs are keyed in, not sent with "IC"
     bool readsTalkgroupIds = false;     // "TG" reads a slot outside trunk tracking
     const char* clearedId = "0";        // the ID "TG" writes to empty a slot
     LockoutClearing lockoutClearing = LockoutClearing::TrunkKeypad;
-    bool trunkKeyTogglesIndicator = false; // KEY13 sets the trunk indicator; KEY00 then starts tracking
-    bool scanKeyAlwaysTracks = false;      // KEY00 always starts trunk tracking
     ChannelBankSelection channelBankSelection = ChannelBankSelection::None;
     DelayCommand delay = DelayCommand::None; // for any reported name
 
@@ -127,7 +150,7 @@ QString configurationName(int model);
 int modelFromConfigurationName(const QString& name);
 // The row of a reported name ("BC785D", "PRO-2052" is read as "PRO2052"), or nullptr.
 const ReportedModel* reportedModel(const QString& name);
-// Every reported name, for lists and the simulator's "--model".
+// Every reported name, for lists.
 const ReportedModel* reportedModelsBegin();
 const ReportedModel* reportedModelsEnd();
 // The delay command a channel gets on this model with this reported name.

@@ -147,6 +147,14 @@ QByteArray ReplyReader::readReply(int n, int timeoutMs, int quietMs) {
     return {};
 }
 
+void ReplyReader::idleUntil(qint64 deadlineMs) {
+    while (fill(deadlineMs)) {
+        QByteArray line;
+        while (takeLine(&line))
+            account(line);
+    }
+}
+
 QByteArray ReplyReader::drain(int n, int timeoutMs, int quietMs) {
     const qint64 deadline = clock_.nowMs() + timeoutMs;
     QByteArray got;

@@ -34,6 +34,8 @@ class ReplyReader {
     QByteArray readStandard(int n, int timeoutMs);
     QByteArray readReply(int n, int timeoutMs, int quietMs);
     QByteArray drain(int n, int timeoutMs, int quietMs);
+    // Lets the time pass until the deadline; lines that come meanwhile answer pending commands.
+    void idleUntil(qint64 deadlineMs);
 
     int refusedCount() const { return refused_; }
     QByteArray lastRefusedCommand() const { return lastRefused_; }

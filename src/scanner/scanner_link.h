@@ -224,6 +224,7 @@ class ScannerLink {
     void writeText(const QString& text);
     void keyIdEntry(QChar listLetter, QChar slot, const QString& keyed);
     bool waitForTrunkMode(const TrunkWaitTraits& wait);
+    void pacePoll(qint64 startMs, int readLength, const QString& reply);
     void setBusy(bool busy);
 
     SerialTransport& transport_;

@@ -24,7 +24,9 @@ bool ScannerLink::waitForTrunkMode(const TrunkWaitTraits& wait) {
     int position = 0;
     bool accepted = false;
     for (;;) {
+        const qint64 pollStart = clock_.nowMs();
         const QString reply = exchange(QStringLiteral("MD"), wait.pollReadLength);
+        pacePoll(pollStart, wait.pollReadLength, reply);
         if (wait.display == Display::StatusPanel) prompter_.setStatusText(cutAtCR(reply));
         if (modeIn(reply, wait.first, wait.last) || modeIn(reply, wait.first2, wait.last2)) {
             accepted = true;
@@ -53,6 +55,14 @@ bool ScannerLink::waitForTrunkMode(const TrunkWaitTraits& wait) {
     if (wait.finalDrain) DrainReply(10);
     setBusy(false);
     return accepted;
+}
+
+void ScannerLink::pacePoll(qint64 startMs, int readLength, const QString& reply) {
+    // A standard read waits out its whole time-out for a reply shorter than it asks for, and that
+    // sets how often the scanner is asked. A fast read returns with the reply; the poll then still
+    // lasts as long, so that both timings send the same polls at the same pace.
+    if (timing_ != LinkTiming::Fast || !isOpen() || reply.size() >= readLength) return;
+    reader_.idleUntil(startMs + 50 + 5 * readLength);
 }
 
 bool ScannerLink::WaitForTrunkModeBC895(QChar bankLetter) {

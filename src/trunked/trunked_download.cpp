@@ -88,8 +88,8 @@ Outcome TrunkedDownload::stoppedOutcome() {
 }
 
 bool TrunkedDownload::waitForTrunkMode() {
-    // The BC895XLT is switched into tracking only once the frequencies and the system are read.
-    if (link_.traits().trunkWait == scanner::TrunkWaitKind::BC895) return false;
+    // Some scanners are switched into tracking only once the frequencies and the system are read.
+    if (link_.traits().trunkDownload == scanner::TrunkDownloadTracking::BeforeScanLists) return false;
     const bool tracking = link_.WaitForTrunkMode(bankLetter_);
     heard();
     // Cancel in the wait's dialog means "skip waiting", not "stop the download".
@@ -167,14 +167,14 @@ Outcome TrunkedDownload::run(const DownloadOptions& options) {
     if (stopped()) return stoppedOutcome();
 
     // A scanner that cannot be switched into tracking remotely is tuned by hand.
-    if (link_.traits().trunkWait == scanner::TrunkWaitKind::None) {
+    if (link_.traits().trunkDownload == scanner::TrunkDownloadTracking::TunedByHand) {
         status(QStringLiteral("You must take the Pro2052 out of Remote mode to manually tune it."));
         if (!prompter.question(QStringLiteral("Manually tune the Pro2052 to the Trunked System you want to "
                                               "download. Click OK when ready, or Cancel.")))
             requestStop();
         tracking = true;
     }
-    if (link_.traits().trunkWait == scanner::TrunkWaitKind::BC895) {
+    if (link_.traits().trunkDownload == scanner::TrunkDownloadTracking::BeforeScanLists) {
         tracking = link_.WaitForTrunkMode(bankLetter_);
         heard();
     }

@@ -1,5 +1,6 @@
 #include "trunked/trunked_upload.h"
 
+#include "trunked/left_out.h"
 #include "trunked/table_query.h"
 #include "trunked/trunk_bank.h"
 
@@ -14,43 +15,6 @@ namespace qv::trunked {
 using scanner::ScannerLink;
 
 namespace {
-
-// What surrounds the wait for trunk tracking, by the kind of wait the scanner has (model traits):
-// the keys around it, whether the window's wait box applies, and the steps before the talkgroups.
-struct WaitSteps {
-    bool optional;           // the "Wait for Trunk Mode" box decides whether to wait
-    bool statusFirst;        // "Waiting for Trunk Mode..." instead of the trunk key before it
-    int keyBefore;           // pressed before waiting; -1 none
-    int keyAfter;            // pressed once tracking; -1 none
-    int keyWhenSkipped;      // after leaving for manual mode when not waiting; -1 none
-    bool acquiredStatus;     // "Trunk Mode Aquired" as soon as the wait succeeds
-    bool keyOneAroundLists;  // key 1 after clearing the lists and before the talkgroups
-    bool acquiredBeforeIds;  // "Trunk Mode Aquired..." before the talkgroups when tracking
-    bool waitAgainBeforeIds; // not tracking: wait once more (or key 1) before the talkgroups
-    bool shortWait;          // a short check for tracking before the talkgroups
-};
-
-const WaitSteps& waitSteps(scanner::TrunkWaitKind kind) {
-    using K = scanner::TrunkWaitKind;
-    static const WaitSteps bc895{false, false, -1, -1, -1, false, true, true, false, false};
-    static const WaitSteps bc245{false, false, -1, -1, -1, true, true, true, false, false};
-    static const WaitSteps none{false, false, -1, -1, -1, false, true, true, false, false};
-    static const WaitSteps bc780{true, false, -1, 1, -1, false, true, false, true, true};
-    static const WaitSteps bc250{true, true, 0, 7, 7, false, false, false, false, true};
-    switch (kind) {
-    case K::BC895:
-        return bc895;
-    case K::BC245:
-        return bc245;
-    case K::BC780:
-        return bc780;
-    case K::BC250:
-        return bc250;
-    case K::None:
-        break;
-    }
-    return none;
-}
 
 const QString kCanceled = QStringLiteral("Uploading Canceled");
 const QString kClearingLockOuts = QStringLiteral("Clearing Existing Lockouts...");
@@ -115,7 +79,7 @@ Outcome TrunkedUpload::run(const UploadOptions& options) {
     o_ = options;
     finalStatus_.clear();
     applyModelRules(o_, link_.model());
-    const WaitSteps& wait = waitSteps(link_.traits().trunkWait);
+    const scanner::TrunkUploadSteps& wait = link_.traits().trunkUpload;
     core::Prompter& prompter = link_.prompter();
 
     link_.setAlignment(o_.alignment);
@@ -182,7 +146,7 @@ Outcome TrunkedUpload::run(const UploadOptions& options) {
     if (!stopped() && o_.uploadFrequencies && !uploadFrequencies()) return cancelled(true);
 
     link_.EnterManualMode();
-    if (wait.statusFirst)
+    if (wait.waitingStatusFirst)
         status(QStringLiteral("Waiting for Trunk Mode..."));
     else
         link_.PressKey(13);
@@ -230,17 +194,17 @@ bool TrunkedUpload::uploadFrequencies() {
 }
 
 bool TrunkedUpload::waitForTrunkMode() {
-    const WaitSteps& w = waitSteps(link_.traits().trunkWait);
+    const scanner::TrunkUploadSteps& w = link_.traits().trunkUpload;
     bool tracking = false;
-    if (w.optional && !o_.waitForTrunkMode) {
+    if (w.waitIsOptional && !o_.waitForTrunkMode) {
         link_.EnterManualMode();
-        if (w.keyWhenSkipped >= 0) link_.PressKey(w.keyWhenSkipped);
+        if (w.keyWhenNotWaiting >= 0) link_.PressKey(w.keyWhenNotWaiting);
     } else {
-        if (w.statusFirst) status(QStringLiteral("Waiting for Trunk Mode..."));
-        if (w.keyBefore >= 0) link_.PressKey(w.keyBefore);
+        if (w.waitingStatusFirst) status(QStringLiteral("Waiting for Trunk Mode..."));
+        if (w.keyBeforeWait >= 0) link_.PressKey(w.keyBeforeWait);
         tracking = link_.WaitForTrunkMode(bankLetter_);
-        if (tracking && w.keyAfter >= 0) link_.PressKey(w.keyAfter);
-        if (tracking && w.acquiredStatus) status(QStringLiteral("Trunk Mode Aquired"));
+        if (tracking && w.keyWhenTracking >= 0) link_.PressKey(w.keyWhenTracking);
+        if (tracking && w.acquiredStatusAtWait) status(QStringLiteral("Trunk Mode Aquired"));
     }
     heard();
     // Cancel in the wait's dialog means "skip waiting", not "stop the upload".
@@ -262,14 +226,14 @@ bool TrunkedUpload::clearScanLists(bool tracking) {
             recordCount(QString(list) + QString::number(slot));
         }
     }
-    if (waitSteps(link_.traits().trunkWait).keyOneAroundLists) link_.PressKey(1);
+    if (link_.traits().trunkUpload.keyOneAroundScanLists) link_.PressKey(1);
     return true;
 }
 
 bool TrunkedUpload::uploadTalkgroups(bool tracking) {
     if (!talkgroups_ || !talkgroups_->isOpen()) return true;
-    const WaitSteps& w = waitSteps(link_.traits().trunkWait);
-    if (w.keyOneAroundLists) link_.PressKey(1);
+    const scanner::TrunkUploadSteps& w = link_.traits().trunkUpload;
+    if (w.keyOneAroundScanLists) link_.PressKey(1);
     SystemQuery query(talkgroups_, systemExpression(core::toTable(o_.system)));
     if (!query.active()) return true;
     engine::Table& t = *talkgroups_;
@@ -283,8 +247,8 @@ bool TrunkedUpload::uploadTalkgroups(bool tracking) {
             link_.PressKey(1);
         }
     }
-    if (w.acquiredBeforeIds && tracking) status(QStringLiteral("Trunk Mode Aquired..."));
-    if (w.shortWait) link_.WaitForTrunkModeShort();
+    if (w.acquiredStatusBeforeIds && tracking) status(QStringLiteral("Trunk Mode Aquired..."));
+    if (w.shortWaitBeforeIds) link_.WaitForTrunkModeShort();
 
     const char last = link_.traits().lastScanListLetter;
     const bool tags = link_.traits().alphaTags;
@@ -294,26 +258,27 @@ bool TrunkedUpload::uploadTalkgroups(bool tracking) {
         const QString talkgroupS = core::fromTable(t.getString("TalkgroupS"));
         const QString id = scannerId(talkgroupS, false);
         const QString name = core::fromTable(t.getString("CH_Name"));
-        const QChar list = scanListLetter(core::fromTable(t.getString("Bank")), last);
-        if (!list.isNull()) {
-            const int slot = int(t.getInteger("Channel"));
-            if (tags && slot == 0) {
-                link_.DrainReply(256);
-                link_.SetScanListAlphaTag(bankLetter_, list, name);
-            }
-            if (slot >= 1 && slot <= 10) {
-                if (o_.uploadScanLists) {
-                    // LTR IDs always go by "TG", with their eight characters.
-                    link_.WriteTalkgroupId(bankLetter_, list, slot, ltr ? scannerId(talkgroupS, true) : id,
-                                           tracking && !ltr);
-                    status(QString(list) + QString::number(slot) + QLatin1Char(' ') + id + QLatin1Char(' ') +
-                           name);
-                    if (tags) link_.SetIdAlphaTag(bankLetter_, list, slot, name);
-                }
-                if (o_.uploadPriorities && t.getBool("CustomLog")) link_.SetPriorityId(list, slot);
-                if (o_.uploadBeepAlert) link_.SetIdBeepAlert(bankLetter_, list, slot, t.getBool("BeepAlert"));
-            }
+        const QString bankField = core::fromTable(t.getString("Bank"));
+        const QChar list = scanListLetter(bankField, last);
+        const int slot = int(t.getInteger("Channel"));
+        const SlotUse use = slotUse(bankField, t.isEmpty("Channel"), slot, link_.traits());
+        if (use == SlotUse::ScanListTag) {
+            link_.DrainReply(256);
+            link_.SetScanListAlphaTag(bankLetter_, list, name);
         }
+        if (use == SlotUse::Id) {
+            if (o_.uploadScanLists) {
+                // LTR IDs always go by "TG", with their eight characters.
+                link_.WriteTalkgroupId(bankLetter_, list, slot, ltr ? scannerId(talkgroupS, true) : id,
+                                       tracking && !ltr);
+                status(QString(list) + QString::number(slot) + QLatin1Char(' ') + id + QLatin1Char(' ') +
+                       name);
+                if (tags) link_.SetIdAlphaTag(bankLetter_, list, slot, name);
+            }
+            if (o_.uploadPriorities && t.getBool("CustomLog")) link_.SetPriorityId(list, slot);
+            if (o_.uploadBeepAlert) link_.SetIdBeepAlert(bankLetter_, list, slot, t.getBool("BeepAlert"));
+        }
+        // A record left out of the scan lists still has its lock-out uploaded.
         if (o_.uploadLockOuts && t.getBool("Lockout")) {
             link_.SetIdLockout(id, true);
             status(id + QLatin1Char(' ') + name + QStringLiteral(" LOCKED OUT"));

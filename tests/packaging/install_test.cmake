@@ -19,22 +19,45 @@ foreach(f bin/quorvane bin/quorvane-cli share/applications/${app}.desktop
   endif()
 endforeach()
 
-find_program(desktop_validate desktop-file-validate)
-if(desktop_validate)
-  execute_process(COMMAND "${desktop_validate}" "${prefix}/share/applications/${app}.desktop"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT rc EQUAL 0 OR out MATCHES "error")
-    message(FATAL_ERROR "desktop file: ${out}")
-  endif()
+# Both validators come with the test packages (scripts/install-deps.sh --test): a missing one is a
+# fault of the machine, not a pass.
+find_program(desktop_validate desktop-file-validate REQUIRED)
+execute_process(COMMAND "${desktop_validate}" "${prefix}/share/applications/${app}.desktop"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0 OR out MATCHES "error|warning")
+  message(FATAL_ERROR "desktop file: ${out}")
 endif()
-find_program(appstreamcli appstreamcli)
-if(appstreamcli)
-  execute_process(COMMAND "${appstreamcli}" validate --no-net "${prefix}/share/metainfo/${app}.metainfo.xml"
-                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "AppStream metadata: ${out}")
-  endif()
+find_program(appstreamcli appstreamcli REQUIRED)
+execute_process(COMMAND "${appstreamcli}" validate --no-net "${prefix}/share/metainfo/${app}.metainfo.xml"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "AppStream metadata: ${out}")
 endif()
+
+# A file manager offers "Open with Quorvane" for DBF files and passes the file on.
+file(READ "${prefix}/share/applications/${app}.desktop" entry)
+file(READ "${prefix}/share/metainfo/${app}.metainfo.xml" metainfo)
+if(NOT entry MATCHES "\nExec=quorvane %f\n")
+  message(FATAL_ERROR "the desktop entry does not pass the file: ${entry}")
+endif()
+foreach(type application/x-dbf application/dbf application/x-dbase)
+  if(NOT entry MATCHES "\nMimeType=[^\n]*${type};")
+    message(FATAL_ERROR "the desktop entry does not list ${type}")
+  endif()
+  if(NOT metainfo MATCHES "<mediatype>${type}</mediatype>")
+    message(FATAL_ERROR "the AppStream metadata does not list ${type}")
+  endif()
+endforeach()
+
+# Help and version are printed without a display, as a terminal without one asks for them.
+foreach(option --help --version)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
+                          "${prefix}/bin/quorvane" ${option}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 20)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "Quorvane|FILE")
+    message(FATAL_ERROR "installed quorvane ${option}: ${rc} '${out}' ${err}")
+  endif()
+endforeach()
 
 # The installed tool works on its own: a new database, a record, the record read back.
 set(ENV{QUORVANE_SETTINGS} "${SCRATCH}/settings.ini")

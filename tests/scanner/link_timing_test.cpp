@@ -103,8 +103,8 @@ void trunkedSequence(ScannerLink& link, QStringList& reads) {
         link.SetChannelAlphaTag(n, "COUNTY");
     }
     link.EnterManualMode();
-    if (link.traits().trunkWait == TrunkWaitKind::BC250)
-        link.PressKey(0);
+    if (link.traits().trunkUpload.keyBeforeWait >= 0)
+        link.PressKey(link.traits().trunkUpload.keyBeforeWait);
     else
         link.PressKey(13);
     const bool tracking = link.WaitForTrunkMode(bank);
@@ -115,7 +115,7 @@ void trunkedSequence(ScannerLink& link, QStringList& reads) {
         for (int slot = 1; slot <= 10; ++slot)
             link.ClearTalkgroupSlot(bank, list, slot, tracking);
     }
-    if (link.traits().trunkWait != TrunkWaitKind::BC250) link.PressKey(1);
+    if (link.traits().trunkUpload.keyOneAroundScanLists) link.PressKey(1);
     link.WaitForTrunkModeShort();
     link.DrainReply(256);
     link.SetScanListAlphaTag(bank, QLatin1Char('A'), "FIRE");

@@ -53,14 +53,13 @@ bool uploadTrunkedSystem(ScannerLink& l) {
         if (tags) l.SetChannelAlphaTag(n, "COUNTY");
     }
     l.EnterManualMode();
-    const TrunkWaitKind wait = traits.trunkWait;
-    if (wait == TrunkWaitKind::BC250)
-        l.PressKey(0);
+    const TrunkUploadSteps& wait = traits.trunkUpload;
+    if (wait.keyBeforeWait >= 0)
+        l.PressKey(wait.keyBeforeWait);
     else
         l.PressKey(13);
     const bool tracking = l.WaitForTrunkMode(bank);
-    if (tracking && wait == TrunkWaitKind::BC780) l.PressKey(1);
-    if (tracking && wait == TrunkWaitKind::BC250) l.PressKey(7);
+    if (tracking && wait.keyWhenTracking >= 0) l.PressKey(wait.keyWhenTracking);
     if (traits.lockoutClearing == LockoutClearing::TrunkKeypad && lockouts) l.ClearTrunkLockouts(digit);
     for (QChar list = QLatin1Char('A'); list <= lastList; list = QChar(list.unicode() + 1)) {
         if (tags) {
@@ -70,7 +69,7 @@ bool uploadTrunkedSystem(ScannerLink& l) {
         for (int slot = 1; slot <= 10; ++slot)
             l.ClearTalkgroupSlot(bank, list, slot, tracking);
     }
-    if (wait != TrunkWaitKind::BC250) l.PressKey(1);
+    if (wait.keyOneAroundScanLists) l.PressKey(1);
     if (tags) l.WaitForTrunkModeShort();
     // Two talkgroups: list A slot 1 (priority, beep) and list J slot 10 (locked out).
     struct Talkgroup {

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -216,6 +217,29 @@ TEST_F(ReferenceForms, ClosingAWindowKeepsItsPlacementAndTellsTheMainWindow) {
     windows->FrequenciesForm()->show();
     windows->FrequenciesForm()->CloseButton->click();
     EXPECT_EQ(lists.count(), 1);
+}
+
+TEST_F(ReferenceForms, GridColumnsAreTitledWithTheFieldsLabels) {
+    auto titles = [](ui::ReferenceForm* form) {
+        form->show();
+        QStringList out;
+        for (int c = 0; c < form->DBGrid1->model()->columnCount(); ++c)
+            out << form->DBGrid1->model()->headerData(c, Qt::Horizontal).toString();
+        form->hide();
+        return out;
+    };
+    EXPECT_EQ(titles(windows->SystemsForm()),
+              (QStringList{"System", "Brand", "Type", "Notes", "Data File", "Uniden Type", "Block 0",
+                           "Block 1", "Block 2", "Block 3", "Block 4", "Block 5", "Block 6", "Block 7",
+                           "Base Frequency", "OffSet Frequency", "Enabled Scan Lists"}));
+    EXPECT_EQ(titles(windows->FrequenciesForm()), (QStringList{"System", "Channel", "Frequency", "Callsign",
+                                                               "Control/Data", "Notes", "Location"}));
+    EXPECT_EQ(titles(windows->UsersForm()), QStringList{"User"});
+    EXPECT_EQ(titles(windows->ClassesForm()), (QStringList{"Class", "Color", "Priority"}));
+    // Each title fits its column.
+    ui::ReferenceForm* systems = windows->SystemsForm();
+    const QFontMetrics header = systems->DBGrid1->horizontalHeader()->fontMetrics();
+    EXPECT_GE(systems->DBGrid1->columnWidth(16), header.horizontalAdvance("Enabled Scan Lists"));
 }
 
 TEST(ReferenceFormsWithoutTables, WindowsStillOpenWhenTheTablesCouldNotBeMade) {

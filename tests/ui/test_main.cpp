@@ -1,4 +1,6 @@
 // Widget tests need one QApplication for the whole run; they run headless.
+#include "ui/widgets/accessibility.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -9,6 +11,8 @@ int main(int argc, char** argv) {
     QTemporaryDir data;
     qputenv("QUORVANE_DATA_DIR", data.path().toLocal8Bit());
     QApplication app(argc, argv);
+    // As in the program: every window names its controls and opens its help page on F1.
+    qv::ui::installWindowAccessibility(app);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -10,7 +10,10 @@
 #include "ui/print/channel_print_form.h"
 #include "ui/widgets/bound_list.h"
 #include "ui/widgets/db_navigator.h"
+#include "ui/widgets/file_drop.h"
 #include "ui/widgets/help.h"
+#include "ui/widgets/recent_files_menu.h"
+#include "ui/widgets/window_placement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -136,8 +139,11 @@ TChannelManagerForm::TChannelManagerForm(core::SettingsStore& settings, core::Pr
             ChannelDBEdit->setFocus();
     };
     file_.onOpenStateChanged = [this] {
+        if (file_.isOpen()) recentFiles_->files().add(QString::fromStdString(file_.table().path()));
         if (!syncing_) EnableControls();
     };
+    // A bank file dropped on the window opens as Open would open it.
+    acceptFileDrops(this, [this](const QString& path) { openDroppedFile(path); });
     chooseOpenFile = [this] {
         return QFileDialog::getOpenFileName(this, "Open", QDir::currentPath(),
                                             "DBF Files (*.DBF);;All Files (*.*)");
@@ -187,6 +193,9 @@ void TChannelManagerForm::buildMenus() {
     QMenu* file = MainMenu->addMenu("&File");
     add(file, "New1", "&New...", QKeySequence("Ctrl+N"), [this] { New1Click(); });
     add(file, "Open1", "&Open...", QKeySequence("Ctrl+O"), [this] { Open1Click(); });
+    recentFiles_ = new RecentFilesMenu(
+        settings_, "Channel Manager Recent Files", [this](const QString& path) { openFile(path); }, this);
+    file->addMenu(recentFiles_);
     add(file, "SaveAs1", "Save &As", {}, [this] { SaveAs1Click(); });
     add(file, "Print1", "&Print...", QKeySequence("Ctrl+P"), [this] {
         if (onPrint) onPrint();
@@ -228,7 +237,9 @@ void TChannelManagerForm::buildMenus() {
     });
     add(tools, "RestoreSnapshot1", "&Restore Snapshot...", {}, [this] { RestoreSnapshot1Click(); });
     QMenu* help = MainMenu->addMenu("&Help");
-    add(help, "Contents1", "Contents", QKeySequence("F1"), [] { showHelpTopic(1014); });
+    // The page of what has the focus: the Upload and Download pages have their own.
+    add(help, "Contents1", "Contents", QKeySequence("F1"),
+        [this] { showHelpFor(focusWidget() ? focusWidget() : this); });
 }
 
 void TChannelManagerForm::buildEditPage(QWidget* page) {
@@ -612,9 +623,19 @@ void TChannelManagerForm::New1Click() {
 void TChannelManagerForm::Open1Click() {
     postPending();
     const QString path = chooseOpenFile();
-    if (path.isEmpty()) return;
+    if (!path.isEmpty()) openFile(path);
+}
+
+void TChannelManagerForm::openFile(const QString& path) {
+    if (busy()) return;
+    postPending();
     file_.openFile(path);
     EnableControls();
+}
+
+bool TChannelManagerForm::busy() const {
+    return !MainMenu->isEnabled() || !CancelImportButton->isHidden() ||
+           (file_.isOpen() && !DBGrid1->isEnabled());
 }
 
 void TChannelManagerForm::SaveAs1Click() {
@@ -713,9 +734,8 @@ void TChannelManagerForm::showEvent(QShowEvent* event) {
         const QSignalBlocker block(a);
         a->setChecked(rules_.checked(channels::EasyAddItem(i)));
     }
-    const QRect r = settings_.ReadWindowPlacement("Channel Manager", QRect(15, 3, 600, 450));
-    move(r.topLeft());
-    resize(r.size().expandedTo(minimumSizeHint()));
+    // Over the main window until the user places it; a stored place off the screen is pulled back.
+    restorePlacement(this, settings_, "Channel Manager", QSize(600, 450));
     PageControl1->setCurrentIndex(
         std::clamp(settings_.ReadInteger("Channel Manager", "Active Tab", 0), 0, 2));
     link_.OpenScannerPort();
@@ -746,7 +766,7 @@ void TChannelManagerForm::done(int result) {
     for (const auto& [key, box] : options)
         if (!box->isHidden()) settings_.WriteBool("Channel Manager", key, box->isChecked());
     settings_.WriteInteger("Channel Manager", "Active Tab", PageControl1->currentIndex());
-    settings_.WriteWindowPlacement("Channel Manager", QRect(pos(), size()));
+    if (shown_) savePlacement(this, settings_, "Channel Manager");
     saveGrid();
     QDialog::done(result);
 }

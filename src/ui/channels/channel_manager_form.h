@@ -37,6 +37,7 @@ namespace qv::ui {
 class BoundList;
 class ChannelTableModel;
 class DBNavigator;
+class RecentFilesMenu;
 
 class TChannelManagerForm : public QDialog {
     Q_OBJECT
@@ -100,6 +101,11 @@ class TChannelManagerForm : public QDialog {
     // ---- handlers
     void New1Click();
     void Open1Click();
+    // Opens `path` as Open does once its dialog has chosen it (Open Recent, a drop, a file handed
+    // to the program).
+    void openFile(const QString& path);
+    // An upload, download or import is running: the file must not change under it.
+    bool busy() const;
     void SaveAs1Click();
     void Pack1Click();
     void Copy1Click();
@@ -150,6 +156,7 @@ class TChannelManagerForm : public QDialog {
     void onGridRowChanged();
     void setStatus(const QString& text);
     bool askSaveFirst();
+    void openDroppedFile(const QString& path);
     void runGuarded(const std::function<void()>& work);
     void setTransferRunning(bool running, bool upload);
 
@@ -160,6 +167,7 @@ class TChannelManagerForm : public QDialog {
     channels::ChannelRules rules_;
     channels::ChannelFeatures features_;
     ChannelTableModel* model_ = nullptr;
+    RecentFilesMenu* recentFiles_ = nullptr;
     std::vector<std::pair<BoundList*, const char*>> lists_; // the edit page's lists and their fields
     bool loading_ = false;
     bool syncing_ = false;

@@ -7,6 +7,7 @@
 #include "channels/text_import.h"
 #include "core/find_records.h"
 #include "core/prompter.h"
+#include "core/talkgroup_file.h"
 #include "core/text_codec.h"
 #include "ui/channels/bl_import_form.h"
 #include "ui/channels/ch_import_form.h"
@@ -41,6 +42,25 @@ QStringList listOf(const std::function<const engine::Table*()>& source, const ch
     return items;
 }
 } // namespace
+
+void TChannelManagerForm::openDroppedFile(const QString& path) {
+    // A talkgroup database belongs to the main window; saying so beats "Not a Channel Manager File.".
+    const core::ProbeResult probe = core::probeTalkgroupFile(QDir::cleanPath(path).toStdString());
+    if (busy()) {
+        prompter_.message(QDir::toNativeSeparators(path) +
+                              " was not opened: wait until the work under way ends.",
+                          core::Prompter::Icon::Information);
+        return;
+    }
+    if (probe.accepted) {
+        prompter_.message(QDir::toNativeSeparators(path) +
+                              " is a talkgroup database: close the Channel Manager and open it in the main "
+                              "window.",
+                          core::Prompter::Icon::Information);
+        return;
+    }
+    openFile(path);
+}
 
 void TChannelManagerForm::Find1Click() {
     if (!file_.isOpen() || !postPending()) return;

@@ -1,6 +1,7 @@
 // Hooks the Channel Manager and search ranges windows into the main window's Scanner menu.
 #pragma once
 
+#include <QString>
 #include <functional>
 
 namespace qv::core {
@@ -17,7 +18,9 @@ class ReferenceWindows;
 class TMainForm;
 
 // `configure` shows the scanner configuration window (and updates the main window's menus).
-void hookChannelWindows(TMainForm& main, core::SettingsStore& settings, core::Prompter& prompter,
-                        scanner::ScannerLink& link, ReferenceWindows* refs, std::function<void()> configure);
+// Returns what opens the Channel Manager with a bank file (a file handed to the program).
+std::function<void(const QString& file)>
+hookChannelWindows(TMainForm& main, core::SettingsStore& settings, core::Prompter& prompter,
+                   scanner::ScannerLink& link, ReferenceWindows* refs, std::function<void()> configure);
 
 } // namespace qv::ui

@@ -3,6 +3,7 @@
 #include "channels/channel_values.h"
 #include "core/settings_store.h"
 #include "ui/widgets/help.h"
+#include "ui/widgets/window_placement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -148,13 +150,17 @@ TCMMassChangeForm::TCMMassChangeForm(long selected, const QStringList& users, co
         SortByCheckBox->setChecked(true);
         SortByComboBox->setCurrentIndex(5);
     });
-    const QRect r = settings_.ReadWindowPlacement("MassChangeView", QRect(129, 65, 456, 524));
-    move(r.topLeft());
-    resize(r.size().expandedTo(sizeHint()));
+}
+
+void TCMMassChangeForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (event->spontaneous() || placed_) return;
+    placed_ = true;
+    restorePlacement(this, settings_, "MassChangeView", QSize(456, 524).expandedTo(sizeHint()));
 }
 
 TCMMassChangeForm::~TCMMassChangeForm() {
-    settings_.WriteWindowPlacement("MassChangeView", QRect(pos(), size()));
+    if (placed_) savePlacement(this, settings_, "MassChangeView");
 }
 
 void TCMMassChangeForm::accept() {

@@ -44,8 +44,12 @@ class TCMMassChangeForm : public QDialog {
     std::function<bool()> confirmDelete;
     void accept() override;
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     core::SettingsStore& settings_;
+    bool placed_ = false;
 };
 
 } // namespace qv::ui

@@ -4,6 +4,7 @@
 #include "core/settings_store.h"
 #include "scanner/scanner_link.h"
 #include "ui/widgets/help.h"
+#include "ui/widgets/window_placement.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -82,9 +83,7 @@ void TSearchForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous() || loaded_) return;
     loaded_ = true;
-    const QRect r = settings_.ReadWindowPlacement("SearchView", QRect(140, 127, 499, 246));
-    move(r.topLeft());
-    resize(r.size().expandedTo(minimumSizeHint()));
+    restorePlacement(this, settings_, "SearchView", QSize(499, 246));
     QApplication::processEvents();
     link_.OpenScannerPort();
     ranges_.enter();
@@ -128,7 +127,7 @@ void TSearchForm::BitBtn1Click() {
 }
 
 void TSearchForm::done(int result) {
-    settings_.WriteWindowPlacement("SearchView", QRect(pos(), size()));
+    if (loaded_) savePlacement(this, settings_, "SearchView");
     link_.CloseScannerPort();
     QDialog::done(result);
 }

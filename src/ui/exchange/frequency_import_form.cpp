@@ -105,7 +105,7 @@ TFrequencyImportForm::TFrequencyImportForm(const exchange::FrequencyImportPrevie
     layout->addLayout(buttons);
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(HelpButton, &QPushButton::clicked, this, [] { showHelpTopic(1001); });
+    connect(HelpButton, &QPushButton::clicked, this, [this] { showHelpFor(this); });
 
     AvailableFieldsListBox->addItems(preview.items);
     AvailableFieldsListBox->setEnabled(preview.listEnabled);

@@ -27,6 +27,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
@@ -233,7 +234,8 @@ void TMainForm::hookOwnCommands() {
     commands_.hook(C::CalculateNextTalkgroup, [this] {
         rules_.calculateNextTalkgroup = action(C::CalculateNextTalkgroup)->isChecked();
     });
-    commands_.hook(C::Contents, [] { showHelpTopic(911); });
+    // The page of what has the focus: the start panel has its own.
+    commands_.hook(C::Contents, [this] { showHelpFor(focusWidget() ? focusWidget() : this); });
     commands_.hook(C::About, [this] {
         QMessageBox::about(this, "About",
                            QString("<b>%1</b><br>Version %2<br>Database Engine: %3")
@@ -257,14 +259,21 @@ void TMainForm::buildToolbar() {
         b->setText(text);
         b->setToolTip(hint);
         b->setCheckable(checkable);
-        b->setAutoExclusive(checkable);
         bar->addWidget(b);
         return b;
+    };
+    // Each pair of buttons is a group of its own. Qt's automatic exclusivity counts every such button
+    // below the toolbar as one group for the keyboard, so Tab could never reach the sort buttons.
+    auto group = [this](QToolButton* a, QToolButton* b) {
+        auto* g = new QButtonGroup(this);
+        g->addButton(a);
+        g->addButton(b);
     };
     TableViewButton = tool("TableViewButton", "Table", "Table view: the grid only", true);
     RecordViewButton =
         tool("RecordViewButton", "Record", "Record view: the record's fields above the grid", true);
     RecordViewButton->setChecked(true);
+    group(TableViewButton, RecordViewButton);
     connect(TableViewButton, &QToolButton::clicked, this, [this] { TableViewButtonClick(); });
     connect(RecordViewButton, &QToolButton::clicked, this, [this] { RecordViewButtonClick(); });
     bar->addSeparator();
@@ -282,9 +291,9 @@ void TMainForm::buildToolbar() {
     UseCustomIndex->setToolTip("Browse in the custom sort order");
     for (QToolButton* b : {UseNormalIndex, UseCustomIndex}) {
         b->setCheckable(true);
-        b->setAutoExclusive(true);
         sortLayout->addWidget(b);
     }
+    group(UseNormalIndex, UseCustomIndex);
     bar->addWidget(sortGroup);
     EditCustomIndex =
         tool("EditCustomIndex", "Edit Custom Sort...", "Choose the fields of the custom sort", false);
@@ -441,6 +450,7 @@ void TMainForm::onFileFinished() {
     setWindowTitle(db_.caption());
     ApplyFilterClick();
     UpdateRecordCount();
+    emit fileOpened(QString::fromStdString(db_.table().path()));
 }
 
 void TMainForm::New1Click() {
@@ -673,6 +683,8 @@ void TMainForm::showEvent(QShowEvent* event) {
     firstShow_ = false;
     PopulateFilterCB();
     restorePlacement(this, settings_, "View", firstStartSize());
+    // The placement keys hold the normal place; a window closed maximised comes back maximised.
+    if (settings_.ReadBool("View", "Maximized", false)) setWindowState(windowState() | Qt::WindowMaximized);
     if (db_.isOpen()) restoreGrid();
     if (db_.isOpen() && settings_.ReadBool("Custom Index", "Sorted", false)) {
         UseCustomIndex->setChecked(true);
@@ -703,6 +715,7 @@ void TMainForm::saveSettings() {
     const core::SettingsBatch batch(settings_); // one rewrite of the settings file for all of them
     settings_.WriteBool("View", "Table View", tableView_);
     savePlacement(this, settings_, "View");
+    settings_.WriteBool("View", "Maximized", isMaximized());
     settings_.WriteString("Startup", "Directory", QDir::currentPath() + "/");
     if (!db_.isOpen()) return;
     QHeaderView* header = DBGrid2->horizontalHeader();
@@ -720,12 +733,16 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 }
 
 void TMainForm::restoreFromAnotherInstance() {
-    if (isMinimized())
-        showNormal();
-    else
-        show();
+    // Out of the task bar as it was: a maximised window stays maximised.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
     raise();
     activateWindow();
+    // A window open over this one (the Channel Manager, a dialog) is what the user works in.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != this) {
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 } // namespace qv::ui

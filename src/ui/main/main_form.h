@@ -129,6 +129,10 @@ class TMainForm : public QMainWindow {
     QLabel* StatusPanel[4];
     QLabel* ReadOnlyPanel; // shown while the open file must not be written
 
+  signals:
+    // A database was opened, created or saved under a new name, and is now the open file.
+    void fileOpened(const QString& path);
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -13,6 +13,7 @@
 #include "ui/dialogs/gui_prompter.h"
 #include "ui/dialogs/status_dialog.h"
 #include "ui/exchange/exchange_commands.h"
+#include "ui/main/given_files.h"
 #include "ui/main/main_form.h"
 #include "ui/main/record_panel.h"
 #include "ui/main/single_instance.h"
@@ -61,7 +62,7 @@ class SplashForm : public QWidget {
 
 } // namespace
 
-int runProgram(QApplication& app, SingleInstance& instance) {
+int runProgram(QApplication& app, SingleInstance& instance, const QString& file) {
     core::SettingsStore settings;
     auto& options = core::programOptions();
     options.colorSource = settings.ReadInteger("*GRP.TXT Export", "Color Source", 0);
@@ -161,7 +162,10 @@ int runProgram(QApplication& app, SingleInstance& instance) {
                          [&main](const QString& name, std::function<void()> run, bool) {
                              main.commands().hook(commandNamed(name), std::move(run));
                          });
-    hookChannelWindows(main, settings, prompter, link, refs, [&] {
+    // Open Recent, drops, and files handed to the program: databases here, bank files in the
+    // Channel Manager.
+    GivenFiles* given = installDesktopFiles(main, settings, prompter);
+    given->openChannelManager = hookChannelWindows(main, settings, prompter, link, refs, [&] {
         TScannerConfiguration dialog(link, settings, &main);
         dialog.exec();
         applyScannerMenus();
@@ -169,6 +173,10 @@ int runProgram(QApplication& app, SingleInstance& instance) {
 
     QObject::connect(&instance, &SingleInstance::restoreRequested, &main,
                      &TMainForm::restoreFromAnotherInstance);
+    QObject::connect(&instance, &SingleInstance::openRequested, &main, [&main, given](const QString& path) {
+        main.restoreFromAnotherInstance();
+        given->open(path);
+    });
     QObject::connect(&instance, &SingleInstance::textReceived, &main,
                      [&prompter](const QString& text) { prompter.message(text); });
 
@@ -181,6 +189,7 @@ int runProgram(QApplication& app, SingleInstance& instance) {
 
     splash.close();
     main.show();
+    if (!file.isEmpty()) given->open(file); // once the window is up, as a second start would
     const int result = app.exec();
     // Nothing may report through the prompter once the windows are gone.
     settings.reportWriteFailuresTo(nullptr);

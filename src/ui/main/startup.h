@@ -2,8 +2,10 @@
 #pragma once
 
 class QApplication;
+class QString;
 
 namespace qv::ui {
 class SingleInstance;
-int runProgram(QApplication& app, SingleInstance& instance);
+// `file` (empty: none) is opened once the main window is shown, as a second start would hand it over.
+int runProgram(QApplication& app, SingleInstance& instance, const QString& file);
 } // namespace qv::ui

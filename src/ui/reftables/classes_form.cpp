@@ -63,6 +63,7 @@ TClassesForm::TClassesForm(reftables::ClassesTable& classes, core::SettingsStore
 
     binder_->bind(ClassDBEdit, "Class");
     binder_->bind(PriorityDBEdit, "Priority");
+    setFieldControl("Color", ComboBox1);
     connect(ComboBox1, &QComboBox::activated, this, [this](int index) { ComboBox1Change(index); });
     resize(460, 440);
     sync();

@@ -52,6 +52,13 @@ BoundList* FieldBinder::list(QComboBox* combo) const {
     return nullptr;
 }
 
+QWidget* FieldBinder::controlOf(const std::string& field) const {
+    for (const Binding& b : bindings_)
+        if (QString::fromStdString(b.field).compare(QString::fromStdString(field), Qt::CaseInsensitive) == 0)
+            return b.widget;
+    return nullptr;
+}
+
 void FieldBinder::bind(QCheckBox* box, const char* field) {
     bindings_.push_back({box, field});
     connect(box, &QCheckBox::clicked, this, [this, box, field = std::string(field)](bool checked) {

@@ -36,6 +36,8 @@ class FieldBinder : public QObject {
 
     // Shows the current record in every control but `except` (the one the user is typing in).
     void load(QWidget* except = nullptr);
+    // The control bound to `field` (names compared without regard to case), or null.
+    QWidget* controlOf(const std::string& field) const;
 
   signals:
     // The user changed a control and the record took it (now in edit or insert mode).

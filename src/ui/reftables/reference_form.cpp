@@ -10,11 +10,14 @@
 #include "ui/widgets/table_model.h"
 #include "ui/widgets/window_placement.h"
 
+#include <QAbstractButton>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTableView>
@@ -112,9 +115,47 @@ void ReferenceForm::fitColumns() {
         const int field = model_->fieldAt(c);
         if (field < 0 || field >= int(t.fields().size())) continue;
         const auto& f = t.fields()[size_t(field)];
-        const int title = header.horizontalAdvance(core::fromTable(f.name)) + 20;
+        const int title =
+            header.horizontalAdvance(model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + 20;
         DBGrid1->setColumnWidth(c, std::max(title, std::clamp<int>(f.width, 4, 24) * charWidth + 14));
     }
+}
+
+void ReferenceForm::setFieldControl(const std::string& field, QWidget* control) {
+    fieldControls_[QString::fromStdString(field).toUpper()] = control;
+}
+
+void ReferenceForm::setFieldTitle(const std::string& field, const QString& title) {
+    fieldTitles_[QString::fromStdString(field).toUpper()] = title;
+}
+
+void ReferenceForm::titleColumns() {
+    // A label's text without its mnemonic ("C&lass:" reads "Class") and without the colon.
+    static const QRegularExpression mnemonic("&(?!&)");
+    auto labelOf = [this](QWidget* control) -> QString {
+        QString text;
+        if (auto* button = qobject_cast<QAbstractButton*>(control)) text = button->text();
+        for (const QLabel* label : findChildren<QLabel*>())
+            if (text.isEmpty() && label->buddy() == control) text = label->text();
+        text.remove(mnemonic);
+        text = text.trimmed();
+        if (text.endsWith(':')) text.chop(1);
+        return text.trimmed();
+    };
+    std::map<QString, QString> titles = fieldTitles_;
+    for (const auto& f : ref_.table().fields()) {
+        const QString name = core::fromTable(f.name).toUpper();
+        if (titles.count(name)) continue;
+        QWidget* control = fieldControls_.count(name) ? fieldControls_[name] : binder_->controlOf(f.name);
+        if (const QString label = control ? labelOf(control) : QString(); !label.isEmpty())
+            titles[name] = label;
+    }
+    model_->titleOf = [titles](const engine::FieldDef& f) {
+        const auto it = titles.find(core::fromTable(f.name).toUpper());
+        return it == titles.end() ? QString() : it->second;
+    };
+    emit model_->headerDataChanged(Qt::Horizontal, 0, std::max(0, model_->columnCount() - 1));
+    fitColumns();
 }
 
 void ReferenceForm::sync() {
@@ -207,6 +248,10 @@ void ReferenceForm::GridRowChanged() {
 void ReferenceForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;
+    if (!titled_) {
+        titled_ = true;
+        titleColumns();
+    }
     // Until a placement is stored the window opens centred over its owner; a stored one is pulled
     // back into reach when it lies off the screen.
     if (settings_ && !placementSection_.isEmpty())

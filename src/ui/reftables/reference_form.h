@@ -4,7 +4,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
 #include <functional>
+#include <map>
+#include <string>
 
 class QGridLayout;
 class QHBoxLayout;
@@ -69,6 +72,11 @@ class ReferenceForm : public QDialog {
     void showEngineError(const QString& text);
     void run(const std::function<void()>& action); // engine errors become an error box
 
+    // The control that shows `field` where the binder does not bind it: its label titles the column.
+    void setFieldControl(const std::string& field, QWidget* control);
+    // A column title of its own, where the control's label is too short to stand alone.
+    void setFieldTitle(const std::string& field, const QString& title);
+
     void NavigatorClick(int button);
     void PackButtonClick();
     void GridRowChanged();
@@ -83,6 +91,13 @@ class ReferenceForm : public QDialog {
     QHBoxLayout* buttonRow_;
     QGridLayout* fields_;
     bool syncing_ = false;
+
+  private:
+    // Titles every grid column with its field's label, as the fields above the grid are labelled.
+    void titleColumns();
+    std::map<QString, QWidget*> fieldControls_; // by upper-case field name
+    std::map<QString, QString> fieldTitles_;
+    bool titled_ = false;
 };
 
 } // namespace qv::ui

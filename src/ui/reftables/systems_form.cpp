@@ -124,6 +124,9 @@ TSystemsForm::TSystemsForm(reftables::SystemsTable& systems, core::SettingsStore
     for (int i = 0; i < 8; ++i)
         binder_->bind(BlockDBEdits[size_t(i)], qPrintable(QString("Block%1").arg(i)));
     binder_->bind(BaseDBEdit, "Base");
+    setFieldControl("TTType", UnidenTypeComboBox);
+    for (int i = 0; i < 8; ++i)
+        setFieldTitle(qPrintable(QString("Block%1").arg(i)), QString("Block %1").arg(i));
     binder_->bind(OffSetDBEdit, "OffSet");
     connect(UnidenTypeComboBox, &QComboBox::activated, this,
             [this](int index) { UnidenTypeComboBoxChange(index); });

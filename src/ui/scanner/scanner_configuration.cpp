@@ -5,6 +5,7 @@
 #include "scanner/scanner_link.h"
 #include "scanner/serial_ports.h"
 #include "ui/scanner/simulated_scanners.h"
+#include "ui/widgets/window_placement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,13 +13,15 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace qv::ui {
 
 namespace {
 const QString kView = QStringLiteral("ScannerConfigurationView");
-const QRect kDesignedPlacement(200, 150, 380, 200);
+// Its size until the user gives it another; it opens centred over the window that opened it.
+const QSize kDesignedSize(380, 200);
 const QStringList kRates{"1200", "2400", "4800", "9600", "19200", "38400", "56000", "57600"};
 } // namespace
 
@@ -67,13 +70,16 @@ TScannerConfiguration::TScannerConfiguration(scanner::ScannerLink& link, core::S
 }
 
 TScannerConfiguration::~TScannerConfiguration() {
-    settings_.WriteWindowPlacement(kView, geometry());
+    if (placed_) savePlacement(this, settings_, kView);
 }
 
 void TScannerConfiguration::showEvent(QShowEvent* event) {
     link_.LoadScannerSettings();
     fillLists();
-    setGeometry(settings_.ReadWindowPlacement(kView, kDesignedPlacement));
+    if (!placed_ && !event->spontaneous()) {
+        placed_ = true;
+        restorePlacement(this, settings_, kView, kDesignedSize);
+    }
     QDialog::showEvent(event);
 }
 

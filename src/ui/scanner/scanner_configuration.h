@@ -40,6 +40,7 @@ class TScannerConfiguration : public QDialog {
     QCheckBox* standardTimingCheckBox_;
     QPushButton* button1_;
     QPushButton* button2_;
+    bool placed_ = false;
 };
 
 } // namespace qv::ui

@@ -59,7 +59,7 @@ TNumberConverterForm::TNumberConverterForm(core::SettingsStore& settings, core::
     connect(DecimalEdit, &QLineEdit::returnPressed, this, [this] { convert(From::Decimal); });
     connect(HexEdit, &QLineEdit::returnPressed, this, [this] { convert(From::Hex); });
     connect(AFSEdit, &QLineEdit::returnPressed, this, [this] { convert(From::Afs); });
-    connect(BitBtn3, &QPushButton::clicked, this, [] { showHelpTopic(911); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { showHelpFor(this); });
 }
 
 TNumberConverterForm::~TNumberConverterForm() {

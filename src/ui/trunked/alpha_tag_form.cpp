@@ -1,6 +1,6 @@
 #include "ui/trunked/alpha_tag_form.h"
 
-#include "ui/widgets/help.h"
+#include "ui/widgets/window_placement.h"
 
 #include "core/settings_store.h"
 #include "scanner/scanner_link.h"
@@ -8,22 +8,20 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace qv::ui {
 
 namespace {
 const QString kView = QStringLiteral("AlphaTagView");
-const QRect kDesignedPlacement(160, 160, 330, 260);
+// Its size until the user gives it another; it opens centred over the window that opened it.
+const QSize kDesignedSize(330, 260);
 } // namespace
 
 TAlphaTagForm::TAlphaTagForm(scanner::ScannerLink& link, core::SettingsStore& settings, QWidget* parent)
@@ -94,7 +92,7 @@ TAlphaTagForm::TAlphaTagForm(scanner::ScannerLink& link, core::SettingsStore& se
 }
 
 TAlphaTagForm::~TAlphaTagForm() {
-    settings_.WriteWindowPlacement(kView, geometry());
+    if (shown_) savePlacement(this, settings_, kView);
 }
 
 void TAlphaTagForm::showEvent(QShowEvent* event) {
@@ -111,7 +109,7 @@ void TAlphaTagForm::showEvent(QShowEvent* event) {
         filling_ = false;
         WhatToUploadComboBox->setCurrentIndex(0);
         WhatToUploadComboBoxChange();
-        setGeometry(settings_.ReadWindowPlacement(kView, kDesignedPlacement));
+        restorePlacement(this, settings_, kView, kDesignedSize);
     }
     QDialog::showEvent(event);
 }
@@ -119,15 +117,6 @@ void TAlphaTagForm::showEvent(QShowEvent* event) {
 void TAlphaTagForm::done(int result) {
     link_.CloseScannerPort();
     QDialog::done(result);
-}
-
-void TAlphaTagForm::keyPressEvent(QKeyEvent* event) {
-    // The window has no help button; F1 opens its page.
-    if (event->key() == Qt::Key_F1) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(helpDirectory() + QStringLiteral("/alpha-tags.html")));
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 trunked::TagAddress TAlphaTagForm::address() const {

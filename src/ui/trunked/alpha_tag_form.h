@@ -35,7 +35,6 @@ class TAlphaTagForm : public QDialog {
   protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     scanner::ScannerLink& link_;

@@ -2,6 +2,7 @@
 
 #include "ui/trunked/check_box_state.h"
 #include "ui/widgets/help.h"
+#include "ui/widgets/window_placement.h"
 
 #include "core/prompter.h"
 #include "core/settings_store.h"
@@ -25,7 +26,8 @@ namespace qv::ui {
 
 namespace {
 const QString kView = QStringLiteral("DownloadView");
-const QRect kDesignedPlacement(140, 140, 430, 300);
+// Its size until the user gives it another; it opens centred over the window that opened it.
+const QSize kDesignedSize(430, 300);
 constexpr int kHelpTopic = 1013;
 } // namespace
 
@@ -130,7 +132,7 @@ TDownloadForm::TDownloadForm(scanner::ScannerLink& link, core::SettingsStore& se
 }
 
 TDownloadForm::~TDownloadForm() {
-    settings_.WriteWindowPlacement(kView, geometry());
+    if (shown_) savePlacement(this, settings_, kView);
 }
 
 void TDownloadForm::showEvent(QShowEvent* event) {
@@ -154,7 +156,7 @@ void TDownloadForm::showEvent(QShowEvent* event) {
         applyCheckBoxState(DownloadBeepAlertCheckBox, b.beepAlert);
         DownloadFromBankComboBox->setCurrentIndex(0);
         DownloadFromBankComboBoxChange();
-        setGeometry(settings_.ReadWindowPlacement(kView, kDesignedPlacement));
+        restorePlacement(this, settings_, kView, kDesignedSize);
     }
     QDialog::showEvent(event);
 }

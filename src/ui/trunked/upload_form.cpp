@@ -2,6 +2,7 @@
 
 #include "ui/trunked/check_box_state.h"
 #include "ui/widgets/help.h"
+#include "ui/widgets/window_placement.h"
 
 #include "core/data_folder.h"
 #include "core/prompter.h"
@@ -26,7 +27,8 @@ namespace qv::ui {
 
 namespace {
 const QString kView = QStringLiteral("UploadView");
-const QRect kDesignedPlacement(125, 125, 429, 331);
+// Its size until the user gives it another; it opens centred over the window that opened it.
+const QSize kDesignedSize(429, 331);
 constexpr int kHelpTopic = 1012;
 } // namespace
 
@@ -81,6 +83,12 @@ TUploadForm::TUploadForm(scanner::ScannerLink& link, core::SettingsStore& settin
            "even if the scanner will not go into TrunkTracking Mode."));
 
     snapshotOptions = makeSnapshotOptionBoxes(this, settings, link);
+    LeftOutLabel = new QLabel(this);
+    LeftOutLabel->setObjectName("LeftOutLabel");
+    LeftOutLabel->setWordWrap(true);
+    LeftOutLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    LeftOutLabel->setAccessibleName(tr("Records left out of the scan lists"));
+    LeftOutLabel->hide();
     SnapshotStatusLabel = new QLabel(this);
     SnapshotStatusLabel->setObjectName("SnapshotStatusLabel");
 
@@ -142,6 +150,7 @@ TUploadForm::TUploadForm(scanner::ScannerLink& link, core::SettingsStore& settin
     layout->addLayout(boxes);
     layout->addStretch();
     layout->addLayout(buttons);
+    layout->addWidget(LeftOutLabel);
     layout->addWidget(SnapshotStatusLabel);
     layout->addLayout(status);
 
@@ -154,13 +163,13 @@ TUploadForm::TUploadForm(scanner::ScannerLink& link, core::SettingsStore& settin
 }
 
 TUploadForm::~TUploadForm() {
-    settings_.WriteWindowPlacement(kView, geometry());
+    if (shown_) savePlacement(this, settings_, kView);
 }
 
 void TUploadForm::showEvent(QShowEvent* event) {
     if (!shown_) {
         shown_ = true;
-        setGeometry(settings_.ReadWindowPlacement(kView, kDesignedPlacement));
+        restorePlacement(this, settings_, kView, kDesignedSize);
         link_.LoadScannerSettings();
         snapshotOptions.load(settings_, link_);
         WaitForTrunkModeCheckBox->setVisible(true);
@@ -214,6 +223,13 @@ void TUploadForm::SystemsComboBoxChange() {
     }
     system_ = *values;
     TTTypeLabel->setText(trunked::uploadTypeLabel(system_.type));
+    // What the upload would leave out is shown as soon as the system is chosen.
+    if (talkgroups_) showLeftOut(trunked::leftOutRecords(*talkgroups_, name, link_.traits()));
+}
+
+void TUploadForm::showLeftOut(const trunked::LeftOut& leftOut) {
+    LeftOutLabel->setText(leftOut.lines.join(QLatin1Char('\n')));
+    LeftOutLabel->setVisible(!leftOut.lines.isEmpty());
 }
 
 trunked::UploadOptions TUploadForm::options() const {
@@ -247,6 +263,7 @@ void TUploadForm::UploadButtonClick() {
     run.onStatus = [this](const QString& text) { StatusPanel->setText(text); };
     run.onRecordCount = [this](const QString& text) { RecordCountLabel->setText(text); };
     run.onStarted = [this](trunked::TrunkedUpload* upload) { running_ = upload; };
+    run.onLeftOut = [this](const trunked::LeftOut& leftOut) { showLeftOut(leftOut); };
     const snapshots::GuardOptions guard{snapshotOptions.snapshot->isChecked(),
                                         snapshotOptions.verify->isChecked(), core::dataFolder()};
     UploadButton->setEnabled(false);

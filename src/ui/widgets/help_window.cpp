@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -56,7 +57,11 @@ THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent, Qt::Window) {
     connect(Browser, &QTextBrowser::forwardAvailable, forward, &QPushButton::setEnabled);
     connect(back, &QPushButton::clicked, Browser, &QTextBrowser::backward);
     connect(forward, &QPushButton::clicked, Browser, &QTextBrowser::forward);
-    connect(contents, &QPushButton::clicked, this, [this] { showTopic(911); });
+    // The list of every page.
+    connect(contents, &QPushButton::clicked, this, [this] {
+        const QString index = helpDirectory() + "/index.html";
+        if (QFileInfo::exists(index)) Browser->setSource(QUrl::fromLocalFile(index));
+    });
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     resize(720, 560);
 }
