@@ -27,7 +27,7 @@ QString firstDifference(const QStringList& fast, const QStringList& standard) {
 }
 
 // One model's flows in one timing, each against a scanner fresh from the box, with their logs.
-struct Run {
+struct TimedRun {
     Tables tables;
     core::SettingsStore settings{QString::fromStdString(tables.dir.file("settings.ini"))};
     QString data = QString::fromStdString(tables.dir.file("data"));
@@ -35,7 +35,7 @@ struct Run {
     scanner::LinkTiming timing;
     std::map<QString, QStringList> logs;
 
-    Run(int m, scanner::LinkTiming t) : model(m), timing(t) { trunked::addMetro(tables); }
+    TimedRun(int m, scanner::LinkTiming t) : model(m), timing(t) { trunked::addMetro(tables); }
 
     std::unique_ptr<trunked::Scanner> scanner() {
         auto s = std::make_unique<trunked::Scanner>(tables.prompter, model);
@@ -116,8 +116,8 @@ struct Run {
 TEST(LinkTimings, EveryFlowSendsTheSameStreamInBothTimings) {
     for (int model = 0; model < scanner::kScannerModelCount; ++model) {
         SCOPED_TRACE(scanner::configurationName(model).toStdString());
-        Run fast(model, scanner::LinkTiming::Fast), standard(model, scanner::LinkTiming::Standard);
-        for (Run* r : {&fast, &standard}) {
+        TimedRun fast(model, scanner::LinkTiming::Fast), standard(model, scanner::LinkTiming::Standard);
+        for (TimedRun* r : {&fast, &standard}) {
             r->trunkedFlows(true);
             r->trunkedFlows(false);
             r->channelFlows();
