@@ -50,6 +50,8 @@
 #include <QComboBox>
 #include <QCommandLinkButton>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -364,6 +366,22 @@ TEST_F(EveryWindow, ExchangePrintAndToolWindows) {
     {
         ui::TSizeCoderForm w(*settings);
         faults << check(w);
+    }
+    {
+        // The ID takes the first keys, the readings are reached by Tab after it, and their colour is
+        // said in words.
+        ui::TSizeCoderForm w(*settings);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        EXPECT_EQ(QApplication::focusWidget(), w.Type2IDEdit);
+        QTest::keyClicks(w.Type2IDEdit, "100");
+        QTest::keyClick(w.Type2IDEdit, Qt::Key_Return);
+        QTest::keyClick(w.Type2IDEdit, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), w.Label[0]);
+        EXPECT_EQ(ui::accessibleNameOf(w.Label[3]).toStdString(), "Size code 4");
+        EXPECT_TRUE(ui::accessibleDescriptionOf(w.Label[3]).contains("less likely")) << "000-00 is red";
+        EXPECT_FALSE(ui::accessibleDescriptionOf(w.Label[0]).contains("less likely")) << "001-02 is black";
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
