@@ -45,6 +45,7 @@
 #include "ui/widgets/help_window.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -52,6 +53,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
+#include <QMenuBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -86,10 +89,48 @@ bool exclusiveSiblings(QWidget* a, QWidget* b) {
     return x->group() || y->group() ? x->group() == y->group() : x->parentWidget() == y->parentWidget();
 }
 
+// The Alt key a text gives ("Ch. &Name:" gives N), or 0.
+QChar altKey(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toUpper();
+    }
+    return {};
+}
+
+// Two things reached by one Alt key in what is on screen: the key only moves the focus between them.
+QStringList sharedAltKeys(QWidget& window) {
+    QMap<QChar, QStringList> owners;
+    auto add = [&](const QString& text, const QString& what) {
+        if (const QChar key = altKey(text); !key.isNull()) owners[key] << what;
+    };
+    for (QMenuBar* bar : window.findChildren<QMenuBar*>())
+        if (bar->isVisibleTo(&window))
+            for (QAction* a : bar->actions())
+                if (a->isVisible()) add(a->text(), "menu " + a->text());
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&window)) continue;
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            add(label->text(), label->text());
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) add(b->text(), b->text());
+        if (auto* tabs = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                add(tabs->tabText(i), "page " + tabs->tabText(i));
+    }
+    QStringList faults;
+    for (auto it = owners.begin(); it != owners.end(); ++it)
+        if (it->size() > 1) faults << QString("Alt+%1 is shared by %2").arg(it.key(), it->join(", "));
+    return faults;
+}
+
 // Walks the window as a keyboard and a screen reader would and says what fails; `where` names the
 // state (a page of a tab widget, a file open or not).
 QStringList walk(QWidget& window, const QString& where = {}) {
-    QStringList faults;
+    QStringList faults = sharedAltKeys(window);
     const QString at = where.isEmpty() ? window.objectName() : window.objectName() + " " + where;
     QList<QWidget*> shown;
     for (QWidget* w : window.findChildren<QWidget*>()) {
@@ -104,7 +145,11 @@ QStringList walk(QWidget& window, const QString& where = {}) {
             faults << "Tab never stops at " + describe(w);
         if (w->isEnabled()) shown << w;
     }
-    if (shown.isEmpty()) return faults;
+    if (shown.isEmpty()) {
+        for (QString& f : faults)
+            f = at + ": " + f;
+        return faults;
+    }
 
     // Tab from the first control all the way round: every control it passes is reachable.
     QApplication::setActiveWindow(&window);
@@ -300,7 +345,18 @@ TEST_F(EveryWindow, ChannelManagerAndItsWindows) {
         };
         w.New1Click();
         ASSERT_TRUE(w.bankFile().isOpen());
-        // Escape cancels an edit first and then closes; with nothing being edited it closes.
+        // Tab reads the Edit page row by row.
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.ChannelDBEdit->setFocus();
+        QStringList walked;
+        for (int i = 0; i < 10; ++i) {
+            walked << focusedControl()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(walked.join(' ').toStdString(),
+                  "ChannelDBEdit FrequencyDBEdit ModeDBComboBox TonesDBComboBox AlphaTagDBEdit "
+                  "StepSizeDBComboBox UserDBComboBox ClassDBComboBox DelayAmountDBComboBox ServiceDBEdit");
         faults << check(w);
     }
     const QStringList lists{"Fireside", "Police"};

@@ -77,18 +77,19 @@ void TChannelManagerForm::buildUploadPage(QWidget* page) {
     UploadStepSizesCheckBox = check(page, "UploadStepSizesCheckBox", "Upload Step Sizes (0.0=AUTO)");
     UploadSelectedCheckBox = check(page, "UploadSelectedCheckBox",
                                    "Upload Only Selected Channels, Starting && Stopping at Channels Above");
-    BitBtn1 = button(page, "BitBtn1", "Select &All");
+    // Alt+A is the Easy Add menu's and Alt+U the page's own tab.
+    BitBtn1 = button(page, "BitBtn1", "Select A&ll");
     BitBtn3 = button(page, "BitBtn3", "Select &Range");
     BitBtn2 = button(page, "BitBtn2", "Select &None");
-    UploadButton = button(page, "UploadButton", "&Upload");
+    UploadButton = button(page, "UploadButton", "U&pload");
     StopUploadingButton = button(page, "StopUploadingButton", "&Cancel");
     StopUploadingButton->setEnabled(false);
     UploadStatusBar = statusBar(page, "UploadStatusBar", UploadStatusPanel);
-    grid->addWidget(new QLabel("Bank:", page), 0, 0);
+    grid->addWidget(new QLabel("&Bank:", page), 0, 0);
     grid->addWidget(UploadToBankComboBox, 0, 1);
-    grid->addWidget(new QLabel("Starting at Channel:", page), 0, 2);
+    grid->addWidget(new QLabel("&Starting at Channel:", page), 0, 2);
     grid->addWidget(UploadStartingAtSpinEdit, 0, 3);
-    grid->addWidget(new QLabel("Stopping at Channel:", page), 0, 4);
+    grid->addWidget(new QLabel("St&opping at Channel:", page), 0, 4);
     grid->addWidget(UploadStoppingAtSpinEdit, 0, 5);
     grid->addWidget(AlignmentLabel, 1, 0);
     grid->addWidget(AlphaTagAlignmentComboBox, 1, 1);
@@ -130,15 +131,15 @@ void TChannelManagerForm::buildDownloadPage(QWidget* page) {
     DownloadBeepAlertCheckBox = check(page, "DownloadBeepAlertCheckBox", "Beep Alert");
     DownloadPrioritiesCheckBox = check(page, "DownloadPrioritiesCheckBox", "Priorities");
     DownloadBankAlphaTagsCheckBox = check(page, "DownloadBankAlphaTagsCheckBox", "Bank AlphaTag");
-    DownLoadButton = button(page, "DownLoadButton", "Download");
+    DownLoadButton = button(page, "DownLoadButton", "Do&wnload");
     StopDownloadingButton = button(page, "StopDownloadingButton", "&Cancel");
     StopDownloadingButton->setEnabled(false);
     StatusBar = statusBar(page, "StatusBar", StatusPanel);
-    grid->addWidget(new QLabel("Bank:", page), 0, 0);
+    grid->addWidget(new QLabel("&Bank:", page), 0, 0);
     grid->addWidget(DownLoadFromBankComboBox, 0, 1);
-    grid->addWidget(new QLabel("Starting at Channel:", page), 0, 2);
+    grid->addWidget(new QLabel("&Starting at Channel:", page), 0, 2);
     grid->addWidget(StartAtChannelSpinEdit, 0, 3);
-    grid->addWidget(new QLabel("Stopping at Channel:", page), 0, 4);
+    grid->addWidget(new QLabel("St&opping at Channel:", page), 0, 4);
     grid->addWidget(StopAtChannelSpinEdit, 0, 5);
     auto* options = new QHBoxLayout;
     for (QCheckBox* b : {DownloadBlankChannelsCheckBox, DownloadDelayAmountsCheckbox,

@@ -31,7 +31,7 @@ TChannelPrintForm::TChannelPrintForm(engine::Table& channelTable, core::Settings
     setObjectName(QStringLiteral("TChannelPrintForm"));
     setWindowTitle(QStringLiteral("Print"));
     BitBtn1 = reportButton(this, "BitBtn1", QStringLiteral("&Preview"));
-    BitBtn2 = reportButton(this, "BitBtn2", QStringLiteral("&Print"));
+    BitBtn2 = reportButton(this, "BitBtn2", QStringLiteral("P&rint"));
     PdfButton = reportButton(this, "PdfButton", QStringLiteral("Print to PD&F..."));
     BitBtn3 = reportButton(this, "BitBtn3", QStringLiteral("&Close"));
     BitBtn1->setDefault(true);

@@ -17,7 +17,7 @@ TPrintForm::TPrintForm(engine::Table& table1, QWidget* parent) : QDialog(parent)
     CheckBox1 = new QCheckBox(QStringLiteral("Print Extra Detail Line"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     BitBtn1 = reportButton(this, "BitBtn1", QStringLiteral("&Preview"));
-    BitBtn2 = reportButton(this, "BitBtn2", QStringLiteral("&Print"));
+    BitBtn2 = reportButton(this, "BitBtn2", QStringLiteral("P&rint"));
     PdfButton = reportButton(this, "PdfButton", QStringLiteral("Print to PD&F..."));
     BitBtn3 = reportButton(this, "BitBtn3", QStringLiteral("&Close"));
     BitBtn1->setDefault(true);
