@@ -20,6 +20,7 @@
 #include "ui/dialogs/find_dialog_box.h"
 #include "ui/dialogs/mass_change_form.h"
 #include "ui/dialogs/options_dialog.h"
+#include "ui/dialogs/status_dialog.h"
 #include "ui/exchange/color_form.h"
 #include "ui/exchange/frequency_import_form.h"
 #include "ui/exchange/import_form.h"
@@ -296,6 +297,13 @@ TEST_F(EveryWindow, DataWindows) {
     {
         ui::TOptionsDialogBox w(*settings);
         faults << check(w);
+    }
+    {
+        // The progress window of long operations: F1 and Escape belong to the operation's window.
+        ui::TStatusDialog w;
+        w.show();
+        faults << walk(w);
+        w.hide();
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
