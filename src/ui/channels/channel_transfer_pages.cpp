@@ -267,8 +267,20 @@ void TChannelManagerForm::SelectNoneClick() {
 }
 
 void TChannelManagerForm::setTransferRunning(bool running, bool upload) {
-    (upload ? StopUploadingButton : StopDownloadingButton)->setEnabled(running);
-    (upload ? UploadButton : DownLoadButton)->setEnabled(!running && file_.isOpen());
+    QPushButton* stop = upload ? StopUploadingButton : StopDownloadingButton;
+    QPushButton* start = upload ? UploadButton : DownLoadButton;
+    if (running) focusBeforeTransfer_ = focusWidget();
+    stop->setEnabled(running);
+    start->setEnabled(!running && file_.isOpen());
+    // The keyboard stays with the run: on Cancel while it goes, then back where it was.
+    if (running) {
+        if (stop->isVisible()) stop->setFocus();
+    } else if (focusBeforeTransfer_ && focusBeforeTransfer_->isEnabled() &&
+               focusBeforeTransfer_->isVisible()) {
+        focusBeforeTransfer_->setFocus();
+    } else if (start->isEnabled()) {
+        start->setFocus();
+    }
     DBNavigator1->setEnabled(!running);
     DBGrid1->setEditTriggers(running ? QAbstractItemView::NoEditTriggers
                                      : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

@@ -67,6 +67,10 @@ TChannelPrintForm::TChannelPrintForm(engine::Table& channelTable, core::Settings
         buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
+    PdfStatusLabel = new QLabel(this);
+    PdfStatusLabel->setObjectName(QStringLiteral("PdfStatusLabel"));
+    PdfStatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(PdfStatusLabel);
     layout->addLayout(grid);
 
     // FormShow: the stored values into the boxes, then the arrangement.
@@ -134,6 +138,7 @@ void TChannelPrintForm::PdfButtonClick() {
     lastPages = printToPdf(
         this, choosePdfPath ? choosePdfPath() : QString(), QuickRep1, [this] { return reportRows(); },
         &lastPdf);
+    PdfStatusLabel->setText(pdfWrittenText(lastPdf, lastPages));
 }
 
 void TChannelPrintForm::done(int result) {
