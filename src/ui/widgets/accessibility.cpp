@@ -435,8 +435,9 @@ class WindowWatcher : public QObject {
                         followReadingOrder(w, &isInteractive);
                     }
                     makeAccessible(w);
-                } else if (isInteractive(w))
+                } else if (isInteractive(w) && w->window()->windowType() != Qt::Popup) {
                     makeControlAccessible(w);
+                }
             }
             break;
         case QEvent::KeyPress: {
