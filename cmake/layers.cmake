@@ -3,6 +3,9 @@
 #   Qt Core     src/core, src/reftables, src/scanner and the flows (src/trunked, src/channels,
 #               src/exchange): no Qt Widgets or Gui target or header, no header of src/ui.
 # Neither reaches the scanner simulator (sim/): only src/ui and the tests may run one in-process.
+# The simulator's scanners (qv_scanner_sim_core) reach nothing of the program in turn: they are a
+# witness of the scanners' behaviour, not a copy of the program's model table. Only its in-process
+# transport (sim_transport.*, virtual_clock.h) sees the scanner layer's transport and clock seams.
 # Link targets are checked when the project is configured (qv_check_layer_links, called at the end
 # of the top-level CMakeLists.txt); includes by the `layers` test (check_layers.cmake), because Qt
 # Core's include path alone lets a Widgets header compile.
@@ -68,6 +71,14 @@ function(qv_check_layer_links)
       endforeach()
     endforeach()
   endforeach()
+  if(TARGET qv_scanner_sim_core)
+    qv_linked_targets(qv_scanner_sim_core linked)
+    foreach(lib ${linked})
+      if(lib MATCHES "^qv_")
+        list(APPEND faults "qv_scanner_sim_core (sim) links ${lib}")
+      endif()
+    endforeach()
+  endif()
   if(faults)
     list(JOIN faults "\n  " text)
     message(FATAL_ERROR "Layer check: a library reaches a layer it must not:\n  ${text}")

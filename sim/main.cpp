@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
 
     qv::sim::ScannerSimulator scanner(model, name);
     qv::sim::SerialLine line(scanner);
-    line.setBitsPerSecond(baud > 0 ? baud : qv::scanner::modelTraits(model).defaultSpeed);
+    line.setBitsPerSecond(baud > 0 ? baud : qv::sim::describedScanner(model)->defaultSpeed);
     line.setLatencyMs(latency);
     for (const auto& f : faults)
         line.addFault(f);

@@ -126,16 +126,19 @@ bool parseSimulatorModel(const QString& text, int* model, QString* name) {
     bool isNumber = false;
     const int number = t.toInt(&isNumber);
     if (isNumber) {
-        if (!scanner::isValidModel(number)) return false;
+        if (!describedScanner(number)) return false;
         *model = number;
         name->clear();
         return true;
     }
-    const scanner::ReportedModel* reported = scanner::reportedModel(t);
-    if (!reported) return false;
-    *model = reported->model;
-    *name = QString::fromLatin1(reported->name);
-    return true;
+    const QString wanted = t == QLatin1String("PRO-2052") ? QStringLiteral("PRO2052") : t;
+    for (const ReportedName* r = reportedNamesBegin(); r != reportedNamesEnd(); ++r)
+        if (wanted == QLatin1String(r->name)) {
+            *model = r->model;
+            *name = QString::fromLatin1(r->name);
+            return true;
+        }
+    return false;
 }
 
 bool parseFault(const QString& text, Fault* fault) {

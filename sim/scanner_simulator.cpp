@@ -1,10 +1,6 @@
 #include "sim/scanner_simulator.h"
 
-#include "scanner/command_text.h"
-
 namespace qv::sim {
-
-using scanner::channelNumberText;
 
 namespace {
 
@@ -49,6 +45,22 @@ QString typeName(int type) {
     return QString::fromLatin1(type >= 0 && type <= 8 ? names[type] : "NONE");
 }
 
+// A channel number as the scanner writes it: three digits, "000" for channel 1000.
+QString channelNumberText(int n) {
+    return QStringLiteral("%1").arg(n % 1000, 3, 10, QLatin1Char('0'));
+}
+
+// Delay amounts and how "DL" carries them; "+-" is the endless delay.
+QString delayText(int amount) {
+    if (amount == 999) return QStringLiteral("+-");
+    return amount > 0 ? QStringLiteral("+%1").arg(amount) : QString::number(amount);
+}
+bool validDelay(int amount) {
+    for (int a : {1, 2, 4, -2, -5, -10, 999})
+        if (a == amount) return true;
+    return false;
+}
+
 bool validStepCode(const QString& code) {
     static const QStringList codes{"AUTO", "5K", "7.5K", "10K", "12.5K", "25K", "50K", "100K"};
     return codes.contains(code);
@@ -78,7 +90,7 @@ int ScannerSimulator::channelNumber(const QString& digits) const {
     if (digits.size() != 3 || !allDigits(digits)) return -1;
     int n = digits.toInt();
     if (n == 0) n = 1000;
-    return n <= state_.traits().channelCount ? n : -1;
+    return n <= state_.description().channels ? n : -1;
 }
 
 int ScannerSimulator::trunkBankIndex(QChar bank) const {
@@ -97,18 +109,10 @@ void ScannerSimulator::clearLockouts(int bankIndex) {
 
 QString ScannerSimulator::channelReply(int n) const {
     const MemoryChannel& c = state_.channels[size_t(n)];
-    QString tone;
-    switch (state_.traits().channelToneDigits) {
-    case 3:
-        tone = QStringLiteral("%1").arg(c.tone, 3, 10, QLatin1Char('0'));
-        break;
-    case 2:
-        tone = QStringLiteral("%1 ").arg(c.tone % 100, 2, 10, QLatin1Char('0'));
-        break;
-    default:
-        tone = QStringLiteral("000");
-        break;
-    }
+    // The tone closes the line in as many digits as the scanner has for it, and nothing follows.
+    const int digits = state_.description().channelToneDigits;
+    const QString tone =
+        digits > 0 ? QStringLiteral("%1").arg(c.tone, digits, 10, QLatin1Char('0')) : QStringLiteral("000");
     return QStringLiteral("C%1 F%2 T%3 D%4 L%5 A%6 R%7 N%8")
         .arg(channelNumberText(n))
         .arg(c.frequency, 8, 10, QLatin1Char('0'))
@@ -118,12 +122,11 @@ QString ScannerSimulator::channelReply(int n) const {
 QString ScannerSimulator::handle(const QString& c) {
     const bool keyCommand = c.startsWith(QLatin1String("KEY"));
     if (!keyCommand) keyingId_ = false;
-    const auto& t = state_.traits();
+    const ScannerDescription& d = state_.description();
 
     if (c == QLatin1String("SI"))
-        return t.versionQuery ? QStringLiteral("SI ") + state_.name + QLatin1Char(',') + state_.version
-                              : kErr;
-    if (c == QLatin1String("VR")) return t.versionQuery ? QStringLiteral("VR") + state_.version : kErr;
+        return d.identifies ? QStringLiteral("SI ") + state_.name + QLatin1Char(',') + state_.version : kErr;
+    if (c == QLatin1String("VR")) return d.identifies ? QStringLiteral("VR") + state_.version : kErr;
     if (c == QLatin1String("MD"))
         return QStringLiteral("MD%1").arg(int(state_.mode), 2, 10, QLatin1Char('0'));
     if (c.startsWith(QLatin1String("LCD"))) {
@@ -167,7 +170,7 @@ QString ScannerSimulator::handle(const QString& c) {
         return kOk;
     }
     if (c.startsWith(QLatin1String("TBN"))) {
-        const int bank = state_.traits().trunkBankOnCommand && c.size() == 5 ? trunkBankIndex(c.at(4)) : -1;
+        const int bank = d.trunkBankOn && c.size() == 5 ? trunkBankIndex(c.at(4)) : -1;
         if (bank < 0) return kErr;
         state_.trunkBanks[size_t(bank)].trunkBankOn = true;
         return kOk;
@@ -199,7 +202,7 @@ QString ScannerSimulator::handle(const QString& c) {
 }
 
 QString ScannerSimulator::pressKey(int key, bool hold, const QString& argument) {
-    const auto& t = state_.traits();
+    const ScannerDescription& d = state_.description();
     if (key == 2) {
         if (argument.size() != 1 || !argument.at(0).isDigit()) return kNg;
         const QChar d = argument.at(0);
@@ -224,9 +227,8 @@ QString ScannerSimulator::pressKey(int key, bool hold, const QString& argument) 
             ScanList& list = trunkBank().lists[size_t(keyedList_)];
             list.ids[size_t(keyedSlot_ - 1)] = allZeros(keyed_) ? QString() : keyed_;
             keyingId_ = false;
-        } else if (menuOpen_ && t.lockoutClearing == scanner::LockoutClearing::Menu3 &&
-                   menuPath_.size() == 3 && menuPath_.startsWith(QLatin1Char('3')) &&
-                   menuPath_.endsWith(QLatin1Char('4'))) {
+        } else if (menuOpen_ && d.lockoutMenu == LockoutMenu::Menu3 && menuPath_.size() == 3 &&
+                   menuPath_.startsWith(QLatin1Char('3')) && menuPath_.endsWith(QLatin1Char('4'))) {
             // Menu 3, bank, 4: clear the bank's lock-outs.
             clearLockouts(trunkBankIndex(menuPath_.at(1)));
             menuOpen_ = false;
@@ -236,7 +238,7 @@ QString ScannerSimulator::pressKey(int key, bool hold, const QString& argument) 
     keyingId_ = false;
     switch (key) {
     case 0:
-        if (t.scanKeyAlwaysTracks || (t.trunkKeyTogglesIndicator && state_.trunkIndicator))
+        if (d.scanKeyTracks || (d.trunkKeySetsIndicator && state_.trunkIndicator))
             state_.mode = Mode::TrunkTracking;
         else
             state_.mode = Mode::Scan;
@@ -249,7 +251,7 @@ QString ScannerSimulator::pressKey(int key, bool hold, const QString& argument) 
         break;
     case 6:
         if (!hold) break;
-        if (t.lockoutClearing == scanner::LockoutClearing::Menu22 && menuOpen_ && menuPath_.size() == 4 &&
+        if (d.lockoutMenu == LockoutMenu::Menu22 && menuOpen_ && menuPath_.size() == 4 &&
             menuPath_.startsWith(QLatin1String("22")))
             clearLockouts(trunkBankIndex(menuPath_.at(2)));
         else if (state_.mode == Mode::TrunkTracking)
@@ -273,7 +275,7 @@ QString ScannerSimulator::pressKey(int key, bool hold, const QString& argument) 
         } else if (state_.mode == Mode::TrunkTracking) {
             state_.mode = Mode::Manual;
             state_.trunkIndicator = false;
-        } else if (t.trunkKeyTogglesIndicator) {
+        } else if (d.trunkKeySetsIndicator) {
             // The trunk key sets the indicator; the scan key starts tracking.
             state_.trunkIndicator = !state_.trunkIndicator;
         } else {
@@ -305,7 +307,7 @@ QString ScannerSimulator::channelCommand(const QString& c) {
     const bool bare = state_.mode != Mode::Manual || bareNextMa_;
     state_.mode = Mode::Manual;
     bareNextMa_ = false;
-    if (bare && state_.traits().bareOkAfterManualEntry) return kOk;
+    if (bare && state_.description().bareOkOnEntry) return kOk;
     return channelReply(n);
 }
 
@@ -324,7 +326,7 @@ QString ScannerSimulator::programChannel(const QString& c) {
     const QChar mark = c.at(5);
     const QString digits = c.mid(6);
     if (n < 0 || !allDigits(digits)) return kNg;
-    if (mark == QLatin1Char('T') && !state_.traits().trunkFrequencyFlag) return kNg;
+    if (mark == QLatin1Char('T') && !state_.description().trunkFrequency) return kNg;
     if (mark != QLatin1Char('T') && mark != QLatin1Char(' ')) return kNg;
     MemoryChannel& ch = state_.channels[size_t(n)];
     ch.frequency = digits.toLongLong();
@@ -347,10 +349,9 @@ QString ScannerSimulator::receiveMode(const QString& argument) {
 
 QString ScannerSimulator::delay(const QString& c) {
     MemoryChannel& ch = channel();
-    const bool amounts = state_.traits().alphaTags;
     if (c == QLatin1String("DL")) {
         QString reply = QStringLiteral("DL") + nf(ch.delay);
-        if (amounts) reply += QLatin1Char(' ') + scanner::delayAmountText(ch.delayAmount).trimmed();
+        if (state_.description().delayAmounts) reply += QLatin1Char(' ') + delayText(ch.delayAmount);
         return reply;
     }
     if (c.size() < 3 || (c.at(2) != QLatin1Char('N') && c.at(2) != QLatin1Char('F'))) return kNg;
@@ -358,7 +359,7 @@ QString ScannerSimulator::delay(const QString& c) {
     if (!amount.isEmpty()) {
         bool ok = false;
         const int value = amount == QLatin1String("+-") ? 999 : amount.toInt(&ok);
-        if (amount != QLatin1String("+-") && (!ok || scanner::delayAmountText(value).isEmpty())) return kNg;
+        if (amount != QLatin1String("+-") && (!ok || !validDelay(value))) return kNg;
         ch.delayAmount = value;
     }
     ch.delay = c.at(2) == QLatin1Char('N');
@@ -406,10 +407,11 @@ QString ScannerSimulator::beepAlert(const QString& c) {
 }
 
 QString ScannerSimulator::tone(const QString& argument) {
-    if (!state_.traits().toneCommands) return kErr;
+    const ScannerDescription& d = state_.description();
+    if (!d.tones) return kErr;
     MemoryChannel& ch = channel();
     if (argument.isEmpty())
-        return QStringLiteral("CS") + scanner::toneText(ch.tone, state_.traits().toneDigits == 3) +
+        return QStringLiteral("CS%1").arg(ch.tone, d.toneDigits, 10, QLatin1Char('0')) +
                (ch.toneLockout ? QStringLiteral("L") : QString());
     const bool lockout = argument.endsWith(QLatin1Char('L'));
     const QString digits = lockout ? argument.chopped(1) : argument;
@@ -420,7 +422,7 @@ QString ScannerSimulator::tone(const QString& argument) {
 }
 
 QString ScannerSimulator::step(const QString& argument) {
-    if (!state_.traits().toneCommands) return kErr;
+    if (!state_.description().tones) return kErr;
     QString& step =
         state_.searchContext ? state_.searchRanges[state_.currentSearchRange].step : channel().step;
     if (argument.isEmpty()) return QStringLiteral("ST ") + step;
@@ -445,7 +447,7 @@ QString ScannerSimulator::bankPriority(const QString& argument) {
 
 QString ScannerSimulator::trunkSystem(const QString& a) {
     // " A", " A 2", " A 4 04061250 0125"
-    if (!state_.traits().trunkTypeCommands) return kErr;
+    if (!state_.description().trunkTypes) return kErr;
     if (a.size() < 2 || a.at(0) != QLatin1Char(' ')) return kNg;
     const int bank = trunkBankIndex(a.at(1));
     if (bank < 0) return kNg;
@@ -453,10 +455,8 @@ QString ScannerSimulator::trunkSystem(const QString& a) {
     TrunkBank& tb = state_.trunkBanks[size_t(bank)];
     const QString code = a.mid(3, 1);
     if (code.isEmpty()) return kOk;
-    const auto& codes = state_.traits().typeCodes;
-    int type = 0;
-    for (int t = 1; t <= 8 && type == 0; ++t)
-        if (codes[size_t(t)] && code == QLatin1String(codes[size_t(t)])) type = t;
+    const QString codes = QString::fromLatin1(state_.description().typeCodes);
+    const int type = code == QLatin1String(" ") ? 0 : int(codes.indexOf(code)) + 1;
     if (type == 0) return kNg;
     tb.type = type;
     if (a.size() > 5 && (type == 4 || type == 5)) {
@@ -468,20 +468,20 @@ QString ScannerSimulator::trunkSystem(const QString& a) {
 
 QString ScannerSimulator::fleetBlock(const QString& a) {
     // " A 0 03" sets block 0 of bank A; " A 0" reads it.
-    if (!state_.traits().trunkTypeCommands) return kErr;
+    if (!state_.description().trunkTypes) return kErr;
     if (a.size() < 4 || a.at(0) != QLatin1Char(' ') || a.at(2) != QLatin1Char(' ')) return kNg;
     const int bank = trunkBankIndex(a.at(1));
     const int block = a.at(3).isDigit() ? a.at(3).digitValue() : -1;
     if (bank < 0 || block < 0 || block > 7) return kNg;
     int& code = state_.trunkBanks[size_t(bank)].fleetMap[size_t(block)];
-    if (a.size() == 4) return QStringLiteral("FB") + a + QLatin1Char(' ') + scanner::sizeCodeText(code);
+    if (a.size() == 4) return QStringLiteral("FB%1 %2").arg(a).arg(code, 2, 10, QLatin1Char('0'));
     if (a.at(4) != QLatin1Char(' ') || !allDigits(a.mid(5))) return kNg;
     code = a.mid(5).toInt();
     return kOk;
 }
 
 QString ScannerSimulator::trunkTypeReply(const QString& a) {
-    if (!state_.traits().trunkTypeCommands) return kErr;
+    if (!state_.description().trunkTypes) return kErr;
     int bank = state_.currentTrunkBank;
     if (!a.isEmpty()) {
         bank = a.size() == 2 && a.at(0) == QLatin1Char(' ') ? trunkBankIndex(a.at(1)) : -1;
@@ -588,7 +588,7 @@ QString ScannerSimulator::talkgroup(const QString& a) {
 }
 
 QString ScannerSimulator::priorityId(const QString& a) {
-    if (!state_.traits().priorityIds) return kErr;
+    if (!state_.description().priorityIds) return kErr;
     if (a.size() < 2 || a.at(0) != QLatin1Char(' ')) return kNg;
     const int list = listIndex(a.at(1));
     if (list < 0) return kNg;

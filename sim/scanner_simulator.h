@@ -17,7 +17,7 @@ namespace qv::sim {
 
 class ScannerSimulator {
   public:
-    explicit ScannerSimulator(int model = scanner::BC780XLT, const QString& name = {});
+    explicit ScannerSimulator(int model = BC780XLT, const QString& name = {});
 
     ScannerState& state() { return state_; }
     const ScannerState& state() const { return state_; }
@@ -57,7 +57,7 @@ class ScannerSimulator {
     int trunkBankIndex(QChar bank) const;           // letter or digit; -1 when invalid
     void clearLockouts(int bankIndex);
     QString channelReply(int number) const;
-    bool hasTags() const { return state_.traits().alphaTags; }
+    bool hasTags() const { return state_.description().alphaTags; }
 
     struct Script {
         QByteArray prefix;

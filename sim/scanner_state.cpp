@@ -14,13 +14,13 @@ QString quoted(const QString& s) {
 } // namespace
 
 ScannerState::ScannerState(int m, const QString& n)
-    : model(scanner::isValidModel(m) ? m : scanner::BC780XLT),
-      name(n.isEmpty() ? QString::fromLatin1(scanner::modelTraits(model).reportedName) : n),
+    : model(describedScanner(m) ? m : BC780XLT),
+      name(n.isEmpty() ? QString::fromLatin1(describedScanner(model)->name) : n),
       version(QStringLiteral("1.02")) {
-    const auto& t = traits();
-    channels.resize(size_t(t.channelCount) + 1);
-    banks.resize(size_t(t.bankCount));
-    trunkBanks.resize(size_t(t.bankCount));
+    const ScannerDescription& d = description();
+    channels.resize(size_t(d.channels) + 1);
+    banks.resize(size_t(d.banks));
+    trunkBanks.resize(size_t(d.banks));
 }
 
 QString megahertz(qint64 units) {

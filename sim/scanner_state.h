@@ -2,7 +2,7 @@
 // search ranges, and the mode the keypad and commands have put it in.
 #pragma once
 
-#include "scanner/model_traits.h"
+#include "sim/scanner_description.h"
 
 #include <QString>
 #include <QStringList>
@@ -61,7 +61,7 @@ struct SearchRange {
 };
 
 struct ScannerState {
-    explicit ScannerState(int model = scanner::BC780XLT, const QString& name = {});
+    explicit ScannerState(int model = BC780XLT, const QString& name = {});
 
     int model;
     QString name;                        // what "SI" reports, e.g. "BC785D"
@@ -79,7 +79,7 @@ struct ScannerState {
     bool searchContext = false; // "RM" and "ST" act on the current search range, not the channel
     bool quSwitch = true, idSwitch = true;
 
-    const scanner::ModelTraits& traits() const { return scanner::modelTraits(model); }
+    const ScannerDescription& description() const { return *describedScanner(model); }
 };
 
 // The memory as text: every channel, bank and list that holds something, one item a line.

@@ -46,7 +46,7 @@ QByteArray SimTransport::readAvailable(int maxBytes, int timeoutMs) {
 
 InProcessScanner::InProcessScanner(int model, const QString& name)
     : scanner(model, name), line(scanner), transport(line, clock) {
-    line.setBitsPerSecond(scanner::modelTraits(model).defaultSpeed);
+    line.setBitsPerSecond(scanner.state().description().defaultSpeed);
 }
 
 } // namespace qv::sim

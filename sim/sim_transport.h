@@ -42,7 +42,7 @@ class SimTransport final : public scanner::SerialTransport {
 
 // A complete in-process scanner: simulator, line, clock and transport, wired together.
 struct InProcessScanner {
-    explicit InProcessScanner(int model = scanner::BC780XLT, const QString& name = {});
+    explicit InProcessScanner(int model = BC780XLT, const QString& name = {});
     VirtualClock clock;
     ScannerSimulator scanner;
     SerialLine line;

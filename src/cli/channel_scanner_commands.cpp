@@ -41,16 +41,17 @@ std::vector<long> recordList(const std::string& text) {
 }
 
 int chUpload(Args args) {
-    const char* use = "quorvane-cli ch-upload FILE --port P --model N [--baud B] [--start N] [--stop N] "
+    const char* use = "quorvane-cli ch-upload FILE --port P --model N [--baud B] [--standard-timing] "
+                      "[--start N] [--stop N] "
                       "[--selected RECNO,...] [--no-step-sizes] [--align left|center|right] [--no-snapshot] "
                       "[--no-verify] [--data DIR]";
     ConsolePrompter prompter;
-    const int model = modelOption(args, use);
-    ScannerEnd end(prompter, args, model, use);
+    ScannerEnd end(prompter, takeScannerOptions(args, use));
+    const int model = end.options.model;
     const int channels = scanner::modelTraits(model).channelCount;
     channels::ChannelUploadOptions o;
     std::string text;
-    o.start = takeOption(args, "--start", text) ? number(text, "--start", 1, channels) : 1;
+    o.start = takeStartOption(args, text) ? number(text, "--start", 1, channels) : 1;
     o.stop = takeOption(args, "--stop", text) ? number(text, "--stop", 1, channels) : channels;
     if (takeOption(args, "--selected", text)) {
         o.selectedOnly = true;
@@ -84,16 +85,17 @@ int chUpload(Args args) {
 
 int chDownload(Args args) {
     const char* use =
-        "quorvane-cli ch-download FILE --port P --model N [--baud B] --start N --stop N [--blank] "
+        "quorvane-cli ch-download FILE --port P --model N [--baud B] [--standard-timing] --start N --stop N "
+        "[--blank] "
         "[--no-delay-amounts] [--no-step-sizes] [--no-tone-lockouts] [--no-beep] [--no-priorities] "
         "[--no-bank-tags]";
     ConsolePrompter prompter;
-    const int model = modelOption(args, use);
-    ScannerEnd end(prompter, args, model, use);
+    ScannerEnd end(prompter, takeScannerOptions(args, use));
+    const int model = end.options.model;
     const int channels = scanner::modelTraits(model).channelCount;
     channels::ChannelDownloadOptions o;
     std::string text;
-    if (!takeOption(args, "--start", text)) throw UsageError{std::string("usage: ") + use};
+    if (!takeStartOption(args, text)) throw UsageError{std::string("usage: ") + use};
     o.start = number(text, "--start", 1, channels);
     if (!takeOption(args, "--stop", text)) throw UsageError{std::string("usage: ") + use};
     o.stop = number(text, "--stop", 1, channels);
@@ -148,13 +150,12 @@ int listPosition(const QString& text, const QStringList& entries, const QStringL
 }
 
 int searchRange(Args args) {
-    const char* use =
-        "quorvane-cli search-range --port P --model N --bank A [--set LOWER,UPPER,STEPCODE,MODECODE,TAG]";
+    const char* use = "quorvane-cli search-range --port P --model N [--baud B] [--standard-timing] --bank A "
+                      "[--set LOWER,UPPER,STEPCODE,MODECODE,TAG]";
     ConsolePrompter prompter;
-    const int model = modelOption(args, use);
-    if (!scanner::modelTraits(model).alphaTags)
+    ScannerEnd end(prompter, takeScannerOptions(args, use));
+    if (!scanner::modelTraits(end.options.model).alphaTags)
         throw UsageError{"search ranges are kept by the BC780XLT and the BC250 family only (models 3 and 4)"};
-    ScannerEnd end(prompter, args, model, use);
     std::string text;
     if (!takeOption(args, "--bank", text)) throw UsageError{std::string("usage: ") + use};
     const QString bankText = QString::fromStdString(text).trimmed().toUpper();
@@ -216,9 +217,11 @@ int searchRange(Args args) {
 
 const CommandRegistration registrations[] = {
     {"search-range", searchRange,
-     "search-range --port P --model N --bank A [--set LOWER,UPPER,STEPCODE,MODECODE,TAG]"},
+     "search-range --port P --model N [--baud B] [--standard-timing] --bank A [--set "
+     "LOWER,UPPER,STEPCODE,MODECODE,TAG]"},
     {"ch-upload", chUpload,
-     "ch-upload FILE --port P --model N [--baud B] [--start N] [--stop N] [--selected RECNO,...] "
+     "ch-upload FILE --port P --model N [--baud B] [--standard-timing] [--start N] [--stop N] [--selected "
+     "RECNO,...] "
      "[--no-step-sizes] [--align left|center|right] [--no-snapshot] [--no-verify] [--data DIR]",
      "Writes the bank file's rows to the scanner's channels: by range (each row to its own channel)\n"
      "or, with --selected, the given records to consecutive channels from --start.\n"
@@ -231,7 +234,8 @@ const CommandRegistration registrations[] = {
      "the read-back found differences, printed after the status lines as tab-separated lines:\n"
      "CHANNEL-OR-BANK  FIELD  MEANT  SCANNER-HAS; 2 bad arguments or an unreadable file."},
     {"ch-download", chDownload,
-     "ch-download FILE --port P --model N [--baud B] --start N --stop N [--blank] [--no-delay-amounts] "
+     "ch-download FILE --port P --model N [--baud B] [--standard-timing] --start N --stop N [--blank] "
+     "[--no-delay-amounts] "
      "[--no-step-sizes] [--no-tone-lockouts] [--no-beep] [--no-priorities] [--no-bank-tags]"},
 };
 

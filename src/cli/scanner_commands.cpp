@@ -49,21 +49,16 @@ std::string shown(const QByteArray& bytes) {
 
 int scannerInfo(Args args) {
     const char* use = "quorvane-cli scanner-info --port P [--model N] [--baud B] [--standard-timing]";
-    std::string port, model, baud;
-    if (!takeOption(args, "--port", port)) throw UsageError{std::string("usage: ") + use};
-    const bool haveModel = takeOption(args, "--model", model);
-    const bool haveBaud = takeOption(args, "--baud", baud);
-    const bool standardTiming = takeFlag(args, "--standard-timing");
+    const ScannerOptions options = takeScannerOptions(args, use, ModelFlag::Optional);
+    const std::string& port = options.port;
+    const bool haveModel = options.modelGiven;
     expectPositional(args, 0, use);
 
     CoreApplication qt;
     scanner::QtSerialTransport transport;
     ConsolePrompter prompter;
     scanner::ScannerLink link(transport, prompter);
-    link.setModel(haveModel ? modelNumber(model) : scanner::BC780XLT);
-    link.setPortName(QString::fromStdString(port));
-    link.setSpeed(haveBaud ? number(baud, "--baud", 1, 4'000'000) : link.traits().defaultSpeed);
-    link.setTiming(standardTiming ? scanner::LinkTiming::Standard : scanner::LinkTiming::Fast);
+    options.applyTo(link);
     link.OpenScannerPort();
     const auto wentAway = [&port] {
         std::fprintf(stderr, "The device on %s went away during identification.\n", port.c_str());
@@ -95,9 +90,10 @@ int scannerInfo(Args args) {
 
 int scannerRaw(Args args) {
     const char* use = "quorvane-cli scanner-raw --port P [--baud B] CMD...";
-    std::string port, baud;
-    if (!takeOption(args, "--port", port)) throw UsageError{std::string("usage: ") + use};
-    const int speed = takeOption(args, "--baud", baud) ? number(baud, "--baud", 1, 4'000'000) : 19200;
+    // The BC780XLT's speed when none is given; no model is needed to send raw commands.
+    const ScannerOptions options = takeScannerOptions(args, use, ModelFlag::Optional);
+    const std::string& port = options.port;
+    const int speed = options.speed;
     for (const auto& a : args)
         if (a.size() > 2 && a.rfind("--", 0) == 0)
             throw UsageError{"unknown option " + a + "; usage: " + use};

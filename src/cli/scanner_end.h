@@ -17,12 +17,6 @@
 
 namespace qv::cli {
 
-inline int modelOption(Args& args, const char* use) {
-    std::string model;
-    if (!takeOption(args, "--model", model)) throw UsageError{std::string("usage: ") + use};
-    return modelNumber(model);
-}
-
 inline void printLine(const QString& text) {
     if (text.isEmpty()) return;
     std::printf("%s\n", text.toUtf8().constData());
@@ -41,15 +35,11 @@ struct ScannerEnd {
     CoreApplication qt;
     scanner::QtSerialTransport transport;
     scanner::ScannerLink link;
+    ScannerOptions options;
     std::string port;
-    ScannerEnd(ConsolePrompter& prompter, Args& args, int model, const char* use)
-        : link(transport, prompter) {
-        if (!takeOption(args, "--port", port)) throw UsageError{std::string("usage: ") + use};
-        std::string baud;
-        link.setModel(model);
-        link.setPortName(QString::fromStdString(port));
-        link.setSpeed(takeOption(args, "--baud", baud) ? number(baud, "--baud", 1, 4'000'000)
-                                                       : link.traits().defaultSpeed);
+    ScannerEnd(ConsolePrompter& prompter, const ScannerOptions& o)
+        : link(transport, prompter), options(o), port(o.port) {
+        o.applyTo(link);
     }
     // False (with the reason on standard error) when the port did not open.
     bool open(ConsolePrompter& prompter) {

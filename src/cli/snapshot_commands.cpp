@@ -44,11 +44,12 @@ int snapshotList(Args args) {
 }
 
 int snapshotRestore(Args args) {
-    const char* use = "quorvane-cli snapshot-restore SNAPSHOT --port P --model N [--baud B] [--data DIR] "
+    const char* use = "quorvane-cli snapshot-restore SNAPSHOT --port P --model N [--baud B] "
+                      "[--standard-timing] [--data DIR] "
                       "[--no-snapshot] [--no-verify]";
     ConsolePrompter prompter;
-    const int model = modelOption(args, use);
-    ScannerEnd end(prompter, args, model, use);
+    ScannerEnd end(prompter, takeScannerOptions(args, use));
+    const int model = end.options.model;
     snapshots::GuardOptions guard;
     guard.dataFolder = dataFolderOption(args);
     guard.snapshot = !takeFlag(args, "--no-snapshot");
@@ -91,7 +92,8 @@ const CommandRegistration registrations[] = {
      "QUORVANE_DATA_DIR, else ~/.local/share/Quorvane). Channel snapshots are bank files; a trunked\n"
      "bank's snapshot is a folder of DBF tables with a README.TXT that describes them."},
     {"snapshot-restore", snapshotRestore,
-     "snapshot-restore SNAPSHOT --port P --model N [--baud B] [--data DIR] [--no-snapshot] [--no-verify]",
+     "snapshot-restore SNAPSHOT --port P --model N [--baud B] [--standard-timing] [--data DIR] "
+     "[--no-snapshot] [--no-verify]",
      "Writes a snapshot (its name as snapshot-list prints it, or its path) back into the scanner:\n"
      "a channel snapshot to the channels it came from, a trunked one to its bank. What the restore\n"
      "overwrites is itself kept as a new snapshot first, and the result is read back and compared.\n"

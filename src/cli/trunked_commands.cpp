@@ -56,11 +56,6 @@ std::string required(Args& args, const char* option, const char* use) {
     return value;
 }
 
-int modelOption(Args& args, const char* use) {
-    const std::string text = required(args, "--model", use);
-    return modelNumber(text);
-}
-
 int alignmentOption(Args& args) {
     std::string text;
     if (!takeOption(args, "--align", text)) return 0;
@@ -83,24 +78,14 @@ trunked::Bank bankOption(const std::string& text, const scanner::ModelTraits& tr
     return *bank;
 }
 
-// The scanner link as the command line sets it up: model, port and speed from the flags.
+// The scanner link as the command line sets it up: model, port, speed and timing from the flags.
 struct Link {
     CoreApplication qt;
     scanner::QtSerialTransport transport;
     TrunkPrompter prompter;
     scanner::ScannerLink link{transport, prompter};
-    Link(int model, const std::string& port, int speed) {
-        link.setModel(model);
-        link.setPortName(QString::fromStdString(port));
-        link.setSpeed(speed);
-    }
+    explicit Link(const ScannerOptions& options) { options.applyTo(link); }
 };
-
-int baudOption(Args& args, int model) {
-    std::string text;
-    return takeOption(args, "--baud", text) ? number(text, "--baud", 1, 4'000'000)
-                                            : scanner::modelTraits(model).defaultSpeed;
-}
 
 // The talkgroup database as the program keeps it open: in its "Default" order with its rules.
 struct TalkgroupTable {
@@ -148,7 +133,7 @@ int exitCode(trunked::Outcome outcome) {
 
 const char* const kUploadUse =
     "trunk-upload --db FILE --refdir DIR --system NAME --bank A/1 --port P --model N [--baud B]\n"
-    "    [--start-channel N] [--no-frequencies] [--fm] [--no-fleetmap] [--no-scanlists] "
+    "    [--standard-timing] [--start N] [--no-frequencies] [--fm] [--no-fleetmap] [--no-scanlists] "
     "[--no-clear-scanlists]\n"
     "    [--align left|center|right] [--no-enabled-scanlists] [--no-lockouts] [--no-clear-lockouts]\n"
     "    [--no-priorities] [--no-beepalert] [--no-wait] [--no-snapshot] [--no-verify] [--data DIR]";
@@ -159,6 +144,9 @@ const char* const kUploadHelp =
     "of DBF tables described by its README.TXT; --no-snapshot skips that. A snapshot that cannot\n"
     "be taken stops the upload before anything is written. After writing, the bank is read back\n"
     "and compared; --no-verify skips that. Snapshot and read-back notes go to standard error.\n"
+    "Talkgroups that no scan list gets (a Channel outside 1 to 10, no Channel, a Bank past the\n"
+    "model's last scan list) are named on standard error, with why, before anything is sent.\n"
+    "--start-channel is the older spelling of --start.\n"
     "Exit status: 0 uploaded and verified; 1 the scanner failed the upload, the snapshot failed,\n"
     "or the read-back found differences, printed after the status lines as tab-separated lines:\n"
     "SLOT-OR-CHANNEL  FIELD  MEANT  SCANNER-HAS; 2 bad arguments or tables.";
@@ -177,9 +165,8 @@ int trunkUpload(Args args) {
     const std::string refdir = required(args, "--refdir", use);
     const QString system = QString::fromStdString(required(args, "--system", use));
     const std::string bankText = required(args, "--bank", use);
-    const std::string port = required(args, "--port", use);
-    const int model = modelOption(args, use);
-    const int speed = baudOption(args, model);
+    const ScannerOptions scannerOptions = takeScannerOptions(args, use);
+    const int model = scannerOptions.model;
     const scanner::ModelTraits& traits = scanner::modelTraits(model);
     const trunked::Bank bank = bankOption(bankText, traits);
 
@@ -188,9 +175,8 @@ int trunkUpload(Args args) {
     o.bankPosition = bank.position;
     o.startChannel = bank.firstChannel(traits);
     std::string start;
-    if (takeOption(args, "--start-channel", start))
-        o.startChannel =
-            number(start, "--start-channel", bank.firstChannel(traits), bank.lastChannel(traits));
+    if (takeStartOption(args, start))
+        o.startChannel = number(start, "--start", bank.firstChannel(traits), bank.lastChannel(traits));
     o.uploadFrequencies = !takeFlag(args, "--no-frequencies");
     o.useFmMode = takeFlag(args, "--fm");
     if (takeFlag(args, "--no-fleetmap")) o.uploadFleetMap = false;
@@ -217,12 +203,16 @@ int trunkUpload(Args args) {
     if (!trunk) throw UsageError{"System Not Found.:" + system.toStdString()};
     o.trunk = *trunk;
 
-    Link link(model, port, speed);
+    Link link(scannerOptions);
     core::SettingsStore scratch;
     snapshots::TrunkedUploadRun run;
     run.talkgroups = &talkgroups.table;
     run.frequencies = &refs.frequencies.table();
     run.onStatus = printStatus;
+    run.onLeftOut = [](const trunked::LeftOut& leftOut) {
+        for (const QString& line : leftOut.lines)
+            printNote(line);
+    };
     const auto g =
         snapshots::runGuardedTrunkedUpload(link.link, link.prompter, scratch, o, run, guard, printNote);
     if (g.stoppedBeforeUpload) {
@@ -238,7 +228,8 @@ int trunkUpload(Args args) {
 
 const char* const kDownloadUse =
     "trunk-download --db FILE --refdir DIR --system NAME --bank A/1 --port P --model N [--baud B]\n"
-    "    [--start N] [--stop N] [--no-frequencies] [--no-fleetmap] [--no-scanlists] [--no-priorities] "
+    "    [--standard-timing] [--start N] [--stop N] [--no-frequencies] [--no-fleetmap] [--no-scanlists] "
+    "[--no-priorities] "
     "[--no-beepalert]";
 
 int trunkDownload(Args args) {
@@ -248,9 +239,8 @@ int trunkDownload(Args args) {
     const QString system = QString::fromStdString(required(args, "--system", use)).trimmed();
     if (system.isEmpty()) throw UsageError{"--system needs a name"};
     const std::string bankText = required(args, "--bank", use);
-    const std::string port = required(args, "--port", use);
-    const int model = modelOption(args, use);
-    const int speed = baudOption(args, model);
+    const ScannerOptions scannerOptions = takeScannerOptions(args, use);
+    const int model = scannerOptions.model;
     const scanner::ModelTraits& traits = scanner::modelTraits(model);
     const trunked::Bank bank = bankOption(bankText, traits);
 
@@ -259,7 +249,7 @@ int trunkDownload(Args args) {
     o.bankPosition = bank.position;
     o.startChannel = bank.firstChannel(traits);
     std::string text;
-    if (takeOption(args, "--start", text))
+    if (takeStartOption(args, text))
         o.startChannel = number(text, "--start", bank.firstChannel(traits), bank.lastChannel(traits));
     o.stopChannel = o.startChannel + traits.bankSize - 1;
     if (takeOption(args, "--stop", text))
@@ -274,16 +264,16 @@ int trunkDownload(Args args) {
 
     TalkgroupTable talkgroups(db);
     ReferenceTables refs(refdir);
-    Link link(model, port, speed);
+    Link link(scannerOptions);
     trunked::TrunkedDownload download(link.link, &talkgroups.table, &refs.systems, &refs.frequencies,
                                       &talkgroups.rules);
     download.onStatus = printStatus;
     return exitCode(download.run(o));
 }
 
-const char* const kAlphaTagUse =
-    "alpha-tag --port P --model N (--channel N | --bank A | --id A/L/S | --scanlist A/L "
-    "| --search A)\n    [--set TEXT] [--align left|center|right]";
+const char* const kAlphaTagUse = "alpha-tag --port P --model N [--baud B] [--standard-timing] (--channel N | "
+                                 "--bank A | --id A/L/S | --scanlist A/L "
+                                 "| --search A)\n    [--set TEXT] [--align left|center|right]";
 
 QChar letterIn(const std::string& text, char last, const char* what) {
     const QString t = QString::fromStdString(text).trimmed().toUpper();
@@ -294,13 +284,12 @@ QChar letterIn(const std::string& text, char last, const char* what) {
 
 int alphaTag(Args args) {
     const char* use = kAlphaTagUse;
-    const std::string port = required(args, "--port", use);
-    const int model = modelOption(args, use);
-    const scanner::ModelTraits& traits = scanner::modelTraits(model);
+    const ScannerOptions scannerOptions = takeScannerOptions(args, use);
+    const std::string& port = scannerOptions.port;
+    const scanner::ModelTraits& traits = scanner::modelTraits(scannerOptions.model);
     if (!traits.alphaTags)
         throw UsageError{std::string("the ") + traits.configurationName +
                          " has no alpha tags (models 3 and 4 have)"};
-    const int speed = baudOption(args, model);
     const int limit = trunked::tagChannelLimit(traits);
 
     trunked::TagAddress a;
@@ -350,7 +339,7 @@ int alphaTag(Args args) {
     const int alignment = alignmentOption(args);
     noMoreArguments(args, use);
 
-    Link link(model, port, speed);
+    Link link(scannerOptions);
     link.link.OpenScannerPort();
     if (!link.link.isOpen()) return 1;
     if (link.link.lastReply().isEmpty()) {

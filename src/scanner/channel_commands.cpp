@@ -77,7 +77,7 @@ ChannelReading ScannerLink::ReadChannel(int channel) {
     const QString reply = exchange(QStringLiteral("MA") + channelNumberText(channel), 35);
     const ChannelReading reading = channelReading(reply, traits());
     // A short reply is followed by one more read so that its remainder does not answer the next command.
-    if (cutAtCR(reply).size() < 34) ReadReply(35);
+    if (!isChannelLine(reply)) ReadReply(35);
     return reading;
 }
 

@@ -125,7 +125,6 @@ constexpr ModelTraits kBC780XLT = derive(kTagScanner, [](ModelTraits& t) {
     t.trunkUpload.keyWhenTracking = 1;
     t.trunkUpload.waitAgainBeforeIds = true;
     t.lockoutClearing = LockoutClearing::Menu3;
-    t.trunkKeyTogglesIndicator = true;
 });
 
 constexpr ModelTraits kBC250Family = derive(kTagScanner, [](ModelTraits& t) {
@@ -148,8 +147,6 @@ constexpr ModelTraits kBC250Family = derive(kTagScanner, [](ModelTraits& t) {
     t.trunkUpload.keyWhenNotWaiting = 7;
     t.trunkUpload.keyOneAroundScanLists = false;
     t.lockoutClearing = LockoutClearing::Menu22;
-    t.trunkKeyTogglesIndicator = true;
-    t.scanKeyAlwaysTracks = true;
 });
 
 const ModelTraits kTraits[kScannerModelCount] = {kBC895XLT, kBC245XLT, kPro2052, kBC780XLT, kBC250Family};

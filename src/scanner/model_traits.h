@@ -1,5 +1,7 @@
 // Everything that differs between the supported scanner models, as one table of data. The link, the
-// flows and the simulator read these rows; nothing else compares model numbers or reported names.
+// flows and the windows read these rows; nothing else compares model numbers or reported names. The
+// simulator keeps its own description of the scanners (sim/scanner_description.h) and never reads
+// this one.
 //
 // Operations that pick the model's variant from this table, so that flows never branch on the model
 // (all on ScannerLink):
@@ -124,8 +126,6 @@ struct ModelTraits {
     bool readsTalkgroupIds = false;     // "TG" reads a slot outside trunk tracking
     const char* clearedId = "0";        // the ID "TG" writes to empty a slot
     LockoutClearing lockoutClearing = LockoutClearing::TrunkKeypad;
-    bool trunkKeyTogglesIndicator = false; // KEY13 sets the trunk indicator; KEY00 then starts tracking
-    bool scanKeyAlwaysTracks = false;      // KEY00 always starts trunk tracking
     ChannelBankSelection channelBankSelection = ChannelBankSelection::None;
     DelayCommand delay = DelayCommand::None; // for any reported name
 
@@ -150,7 +150,7 @@ QString configurationName(int model);
 int modelFromConfigurationName(const QString& name);
 // The row of a reported name ("BC785D", "PRO-2052" is read as "PRO2052"), or nullptr.
 const ReportedModel* reportedModel(const QString& name);
-// Every reported name, for lists and the simulator's "--model".
+// Every reported name, for lists.
 const ReportedModel* reportedModelsBegin();
 const ReportedModel* reportedModelsEnd();
 // The delay command a channel gets on this model with this reported name.

@@ -108,10 +108,15 @@ int blockSizeCode(const QString& fbReply) {
     return numberOr(cutAtCR(fbReply).mid(7, 2), 0);
 }
 
+bool isChannelLine(const QString& maReply) {
+    const qsizetype cr = maReply.indexOf(QLatin1Char('\r'));
+    return (cr < 0 ? maReply.size() : cr + 1) >= 34;
+}
+
 ChannelReading channelReading(const QString& maReply, const ModelTraits& traits) {
     ChannelReading r;
+    if (!isChannelLine(maReply)) return r;
     const QString reply = cutAtCR(maReply);
-    if (reply.size() < 34) return r;
     const qsizetype f = reply.indexOf(QLatin1Char('F'));
     if (f >= 0 && reply.size() - f >= 9) {
         const QString digits = reply.mid(f + 1);
@@ -129,7 +134,7 @@ ChannelReading channelReading(const QString& maReply, const ModelTraits& traits)
     if (traits.channelToneDigits == 3 && fromR.size() >= 7)
         r.tone = numberOr(fromR.mid(4, 3), -1);
     else if (traits.channelToneDigits == 2 && fromR.size() > 5)
-        r.tone = numberOr(fromR.mid(4, 2), -1);
+        r.tone = numberOr(fromR.mid(4, 3), -1); // two digits, or three for a code above 99
     return r;
 }
 

@@ -36,7 +36,11 @@ struct ChannelReading {
     bool trunk = false, delay = false, lockout = false, attenuator = false, record = false;
     int tone = -1;
 };
-// A "MA" reply of at least 34 characters (shorter ones give the empty reading).
+// Whether a "MA" reply is a whole channel line: 34 characters or more counted with its CR (a reply
+// without one counts whole). The BC895XLT's line, with its two-digit tone, is 33 characters and the
+// CR; the other models' are one longer.
+bool isChannelLine(const QString& maReply);
+// A "MA" reply that is a channel line; any other reply gives the empty reading.
 ChannelReading channelReading(const QString& maReply, const ModelTraits& traits);
 
 QString receiveMode(const QString& rmReply);     // "NFM", "FM", ...; empty

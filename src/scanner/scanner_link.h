@@ -224,6 +224,7 @@ class ScannerLink {
     void writeText(const QString& text);
     void keyIdEntry(QChar listLetter, QChar slot, const QString& keyed);
     bool waitForTrunkMode(const TrunkWaitTraits& wait);
+    QString pollMode(int readLength); // "MD", read as the standard timing reads
     void setBusy(bool busy);
 
     SerialTransport& transport_;

@@ -24,7 +24,7 @@ bool ScannerLink::waitForTrunkMode(const TrunkWaitTraits& wait) {
     int position = 0;
     bool accepted = false;
     for (;;) {
-        const QString reply = exchange(QStringLiteral("MD"), wait.pollReadLength);
+        const QString reply = pollMode(wait.pollReadLength);
         if (wait.display == Display::StatusPanel) prompter_.setStatusText(cutAtCR(reply));
         if (modeIn(reply, wait.first, wait.last) || modeIn(reply, wait.first2, wait.last2)) {
             accepted = true;
@@ -53,6 +53,16 @@ bool ScannerLink::waitForTrunkMode(const TrunkWaitTraits& wait) {
     if (wait.finalDrain) DrainReply(10);
     setBusy(false);
     return accepted;
+}
+
+QString ScannerLink::pollMode(int readLength) {
+    // A standard read waits out its whole time-out for a reply shorter than it asks for, and that
+    // sets how often the scanner is asked. The poll reads that way in both timings, so that both
+    // send the same polls at the same pace.
+    if (!isOpen()) return {};
+    SendCommand(QStringLiteral("MD"));
+    lastReply_ = QString::fromLatin1(reader_.readStandard(readLength, 50 + 5 * readLength));
+    return lastReply_;
 }
 
 bool ScannerLink::WaitForTrunkModeBC895(QChar bankLetter) {

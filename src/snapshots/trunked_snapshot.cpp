@@ -11,6 +11,7 @@
 #include "reftables/systems_table.h"
 #include "scanner/scanner_link.h"
 #include "snapshots/capturing_prompter.h"
+#include "trunked/left_out.h"
 #include "trunked/table_query.h"
 #include "trunked/trunk_bank.h"
 #include "trunked/trunked_download.h"
@@ -215,13 +216,13 @@ Differences compareTrunked(scanner::ScannerLink& link, const QString& scratch,
         trunked::SystemQuery query(&t, trunked::systemExpression(core::toTable(o.system)));
         if (query.active())
             for (t.First(); !t.Eof(); t.Next()) {
-                const QChar list =
-                    trunked::scanListLetter(core::fromTable(t.getString("Bank")), traits.lastScanListLetter);
-                if (list.isNull()) continue;
+                const QString bankField = core::fromTable(t.getString("Bank"));
+                const QChar list = trunked::scanListLetter(bankField, traits.lastScanListLetter);
                 const int slot = int(t.getInteger("Channel"));
+                const trunked::SlotUse use = trunked::slotUse(bankField, t.isEmpty("Channel"), slot, traits);
                 const QString name = core::fromTable(t.getString("CH_Name")).left(16).trimmed();
-                if (slot == 0 && tags) meantListTags[list] = name;
-                if (slot < 1 || slot > 10) continue;
+                if (use == trunked::SlotUse::ScanListTag) meantListTags[list] = name;
+                if (use != trunked::SlotUse::Id) continue;
                 Slot& s = meantSlots[{list, slot}];
                 if (o.uploadScanLists) {
                     s.id = idText(trunked::scannerId(core::fromTable(t.getString("TalkgroupS")), ltr));
@@ -296,7 +297,7 @@ void verifyStep(GuardedTrunkedUpload& g, const std::function<void(const QString&
     if (!g.verified)
         step(g.verifyError);
     else if (g.differences.empty())
-        step("Verified: the scanner holds what was written");
+        step(trunked::verifiedText(g.leftOut));
     else
         step("Verify found " + QString::number(g.differences.size()) +
              (g.differences.size() == 1 ? " difference" : " differences"));
@@ -423,6 +424,11 @@ GuardedTrunkedUpload runGuardedTrunkedUpload(scanner::ScannerLink& link, core::P
     };
     GuardedTrunkedUpload g;
     const auto bank = trunked::bankAt(options.bankPosition, link.traits());
+    // What no scan list will get is said before anything is sent.
+    if (bank && !options.system.isEmpty() && run.talkgroups) {
+        g.leftOut = trunked::leftOutRecords(*run.talkgroups, options.system, link.traits());
+        if (run.onLeftOut) run.onLeftOut(g.leftOut);
+    }
     // Without a system or bank the upload itself says what is missing and sends nothing.
     if (guard.snapshot && bank && !options.system.isEmpty()) {
         step("Taking a snapshot...");

@@ -12,6 +12,7 @@
 
 #include "snapshots/channel_snapshot.h"
 #include "snapshots/differences.h"
+#include "trunked/left_out.h"
 #include "trunked/window_options.h"
 
 #include <QString>
@@ -64,6 +65,7 @@ struct GuardedTrunkedUpload {
     bool verified = false;
     QString verifyError;
     Differences differences;
+    trunked::LeftOut leftOut; // the system's records, and those no scan list gets
 };
 
 // What a run of the user's upload is given; the tables may be absent as TrunkedUpload allows.
@@ -72,6 +74,8 @@ struct TrunkedUploadRun {
     engine::Table* frequencies = nullptr;
     core::SettingsStore* settings = nullptr; // the upload keeps the alignment there; may be absent
     std::function<void(const QString&)> onStatus, onRecordCount;
+    // The records no scan list will get, with why, before anything is sent.
+    std::function<void(const trunked::LeftOut&)> onLeftOut;
     // The window's Stop: given the upload so it can be stopped while it runs.
     std::function<void(trunked::TrunkedUpload*)> onStarted;
 };

@@ -1,5 +1,6 @@
 #include "trunked/trunked_upload.h"
 
+#include "trunked/left_out.h"
 #include "trunked/table_query.h"
 #include "trunked/trunk_bank.h"
 
@@ -257,26 +258,27 @@ bool TrunkedUpload::uploadTalkgroups(bool tracking) {
         const QString talkgroupS = core::fromTable(t.getString("TalkgroupS"));
         const QString id = scannerId(talkgroupS, false);
         const QString name = core::fromTable(t.getString("CH_Name"));
-        const QChar list = scanListLetter(core::fromTable(t.getString("Bank")), last);
-        if (!list.isNull()) {
-            const int slot = int(t.getInteger("Channel"));
-            if (tags && slot == 0) {
-                link_.DrainReply(256);
-                link_.SetScanListAlphaTag(bankLetter_, list, name);
-            }
-            if (slot >= 1 && slot <= 10) {
-                if (o_.uploadScanLists) {
-                    // LTR IDs always go by "TG", with their eight characters.
-                    link_.WriteTalkgroupId(bankLetter_, list, slot, ltr ? scannerId(talkgroupS, true) : id,
-                                           tracking && !ltr);
-                    status(QString(list) + QString::number(slot) + QLatin1Char(' ') + id + QLatin1Char(' ') +
-                           name);
-                    if (tags) link_.SetIdAlphaTag(bankLetter_, list, slot, name);
-                }
-                if (o_.uploadPriorities && t.getBool("CustomLog")) link_.SetPriorityId(list, slot);
-                if (o_.uploadBeepAlert) link_.SetIdBeepAlert(bankLetter_, list, slot, t.getBool("BeepAlert"));
-            }
+        const QString bankField = core::fromTable(t.getString("Bank"));
+        const QChar list = scanListLetter(bankField, last);
+        const int slot = int(t.getInteger("Channel"));
+        const SlotUse use = slotUse(bankField, t.isEmpty("Channel"), slot, link_.traits());
+        if (use == SlotUse::ScanListTag) {
+            link_.DrainReply(256);
+            link_.SetScanListAlphaTag(bankLetter_, list, name);
         }
+        if (use == SlotUse::Id) {
+            if (o_.uploadScanLists) {
+                // LTR IDs always go by "TG", with their eight characters.
+                link_.WriteTalkgroupId(bankLetter_, list, slot, ltr ? scannerId(talkgroupS, true) : id,
+                                       tracking && !ltr);
+                status(QString(list) + QString::number(slot) + QLatin1Char(' ') + id + QLatin1Char(' ') +
+                       name);
+                if (tags) link_.SetIdAlphaTag(bankLetter_, list, slot, name);
+            }
+            if (o_.uploadPriorities && t.getBool("CustomLog")) link_.SetPriorityId(list, slot);
+            if (o_.uploadBeepAlert) link_.SetIdBeepAlert(bankLetter_, list, slot, t.getBool("BeepAlert"));
+        }
+        // A record left out of the scan lists still has its lock-out uploaded.
         if (o_.uploadLockOuts && t.getBool("Lockout")) {
             link_.SetIdLockout(id, true);
             status(id + QLatin1Char(' ') + name + QStringLiteral(" LOCKED OUT"));

@@ -101,3 +101,37 @@ TEST(CliContract, CreatingAndOpeningLeaveTheStartUpFilesAlone) {
 }
 
 } // namespace
+
+// Every scanner command reads --port, --model and --baud with one parser, so a missing or bad
+// scanner flag gets the same words from each, before any file or port is touched.
+TEST(CliContract, ScannerCommandsReadTheirScannerFlagsAlike) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"scanner-info"},
+        {"scanner-raw", "MD"},
+        {"trunk-upload", "--db", "x", "--refdir", "x", "--system", "S", "--bank", "A/1"},
+        {"trunk-download", "--db", "x", "--refdir", "x", "--system", "S", "--bank", "A/1"},
+        {"alpha-tag", "--channel", "1"},
+        {"ch-upload", "F.DBF"},
+        {"ch-download", "F.DBF", "--start", "1", "--stop", "2"},
+        {"search-range", "--bank", "A"},
+        {"snapshot-restore", "S"},
+    };
+    const bool modelOptional[] = {true, true, false, false, false, false, false, false, false};
+    for (size_t i = 0; i < commands.size(); ++i) {
+        const auto& command = commands[i];
+        auto r = cli(command);
+        EXPECT_EQ(r.code, 2) << command[0];
+        EXPECT_EQ(r.err, "--port is required\n") << command[0];
+        auto withPort = command;
+        withPort.insert(withPort.end(), {"--port", "/nonexistent/port"});
+        if (!modelOptional[i]) {
+            r = cli(withPort);
+            EXPECT_EQ(r.code, 2) << command[0];
+            EXPECT_EQ(r.err, "--model is required\n") << command[0];
+        }
+        withPort.insert(withPort.end(), {"--model", "BC780XLT", "--baud", "0", "--standard-timing"});
+        r = cli(withPort);
+        EXPECT_EQ(r.code, 2) << command[0];
+        EXPECT_EQ(r.err, "--baud needs a number from 1 to 4000000, not '0'\n") << command[0];
+    }
+}

@@ -17,7 +17,7 @@ class ServedScanner {
   public:
     explicit ServedScanner(int model, const QString& name = {}, int latencyMs = 1)
         : scanner(model, name), line(scanner), server(line) {
-        line.setBitsPerSecond(scanner::modelTraits(model).defaultSpeed);
+        line.setBitsPerSecond(sim::describedScanner(model)->defaultSpeed);
         line.setLatencyMs(latencyMs);
     }
     ~ServedScanner() { stop(); }

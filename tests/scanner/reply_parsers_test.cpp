@@ -71,12 +71,16 @@ TEST(ReplyParsers, ChannelReply) {
     const Case cases[] = {
         {3, "C001 F08510125 TN DF LF AF RF N012\r", "851.0125", true, false, false, false, false, 12},
         {4, "C000 F01510000 TF DN LN AN RN N120", "151.0000", false, true, true, true, true, 120},
-        {0, "C030 F04650000 TF DF LF AF RF N39 \r", "465.0000", false, false, false, false, false, 39},
+        // The BC895XLT's line: a two-digit tone, 33 characters before the CR.
+        {0, "C030 F04650000 TF DF LF AF RF N39\r", "465.0000", false, false, false, false, false, 39},
+        {0, "C030 F04650000 TN DN LN AN RN N67\r", "465.0000", true, true, true, true, true, 67},
+        {0, "C030 F04650000 TF DF LF AF RF N112\r", "465.0000", false, false, false, false, false, 112},
         {1, "C030 F04650000 TF DF LF AF RF N000", "465.0000", false, false, false, false, false, 0},
         {3, "C001 F00000000 TF DF LF AF RF N000", "000.0000", false, false, false, false, false, 0},
         {3, "C001 F08510125 TN DF LF AF RF NXYZ", "851.0125", true, false, false, false, false, -1},
-        // Too short: nothing read.
-        {3, "C001 F08510125 TN DF LF AF RF N01\r", "", false, false, false, false, false, -1},
+        // Too short: nothing read. The same 33 characters without their CR are a line cut short.
+        {0, "C030 F04650000 TF DF LF AF RF N39", "", false, false, false, false, false, -1},
+        {3, "C001 F08510125 TN DF LF AF RF N0\r", "", false, false, false, false, false, -1},
         {3, "NG\r", "", false, false, false, false, false, -1},
         // No R at all: no tone.
         {3, "C001 F08510125 TN DF LF AF XX N0123", "851.0125", true, false, false, false, false, -1},

@@ -45,7 +45,7 @@ struct SnapshotCommands : ::testing::Test {
 };
 
 TEST_F(SnapshotCommands, AlteredWriteExitsOneWithTheDifferenceAndRestoreBringsTheOldChannelsBack) {
-    test::ServedScanner served(scanner::BC780XLT);
+    test::ServedScanner served(sim::BC780XLT);
     // The second lock-out written (channel 2) is kept the other way round.
     served.line.addFault({.kind = sim::Fault::Kind::AlterWrite, .match = "LO", .skip = 1, .count = 1});
     served.scanner.state().channels[2].frequency = 4600125;
@@ -80,7 +80,7 @@ TEST_F(SnapshotCommands, AlteredWriteExitsOneWithTheDifferenceAndRestoreBringsTh
 }
 
 TEST_F(SnapshotCommands, UnwritableDataFolderStopsTheUploadAndNoSnapshotGoesAhead) {
-    test::ServedScanner served(scanner::BC780XLT);
+    test::ServedScanner served(sim::BC780XLT);
     ASSERT_TRUE(served.start());
     const std::string port = served.device().toStdString();
     std::ofstream(dir.file("file")) << "x";

@@ -23,7 +23,7 @@ struct Programmed {
         UploadOptions o = initialUploadOptions(model);
         o.system = "Metro";
         o.bankPosition = 1;
-        o.startChannel = scanner::modelTraits(model).bankSize + 1;
+        o.startChannel = sim::describedScanner(model)->bankSize + 1;
         o.trunk = *lookUpSystem(source.refs.systems, "Metro");
         TrunkedUpload upload(scanner.link, &source.talkgroups, &source.refs.frequencies.table());
         EXPECT_EQ(upload.run(o), Outcome::Completed);
@@ -62,8 +62,8 @@ DownloadOptions bankB(int model, const QString& system = "Metro") {
     DownloadOptions o = initialDownloadOptions(model);
     o.system = system;
     o.bankPosition = 1;
-    o.startChannel = scanner::modelTraits(model).bankSize + 1;
-    o.stopChannel = o.startChannel + scanner::modelTraits(model).bankSize - 1;
+    o.startChannel = sim::describedScanner(model)->bankSize + 1;
+    o.stopChannel = o.startChannel + sim::describedScanner(model)->bankSize - 1;
     return o;
 }
 

@@ -4,6 +4,7 @@
 
 #include "scanner/qstring_printer.h"
 
+#include "trunked/left_out.h"
 #include "trunked/trunk_bank.h"
 
 namespace qv::trunked {
@@ -13,7 +14,7 @@ UploadOptions metroOptions(int model, int bankPosition = 1) {
     UploadOptions o = initialUploadOptions(model);
     o.system = QStringLiteral("Metro");
     o.bankPosition = bankPosition;
-    o.startChannel = scanner::modelTraits(model).bankSize * bankPosition + 1;
+    o.startChannel = sim::describedScanner(model)->bankSize * bankPosition + 1;
     return o;
 }
 
@@ -350,7 +351,7 @@ TEST(Upload, ClearsEveryScanListSlotFirst) {
         o.waitForTrunkMode = c.wait;
         ASSERT_EQ(u.run(o), Outcome::Completed) << c.model;
         EXPECT_TRUE(u.scanner->commands.contains(c.firstClear)) << c.model;
-        const char last = scanner::modelTraits(c.model).lastScanListLetter;
+        const char last = sim::describedScanner(c.model)->lastScanList;
         int left = 0;
         for (int l = 0; l <= last - 'A'; ++l)
             for (const auto& id : u.bank().lists[size_t(l)].ids)
@@ -483,6 +484,40 @@ TEST(Upload, CancelInTheTrunkWaitOnlySkipsTheWait) {
     o.clearScanListsFirst = false;
     EXPECT_EQ(u.run(o), Outcome::Completed);
     EXPECT_TRUE(u.scanner->commands.contains("TG B A1 012345"));
+}
+
+// What no scan list gets is named with why before the upload, and the upload leaves exactly those
+// records out: a Channel outside 1 to 10, a Bank past the model's last list, and an empty Channel,
+// which is no scan list's tag either.
+TEST(Upload, NamesTheRecordsItLeavesOutAndLeavesOutExactlyThose) {
+    struct Case {
+        int model;
+        std::vector<const char*> lines;
+    };
+    const Case cases[] = {
+        {scanner::BC780XLT,
+         {"1 talkgroup has no Channel (a scan-list slot 1 to 10): 6001 No Slot",
+          "1 talkgroup has a Channel outside 1 to 10: 4001 Extra"}},
+        {scanner::BC895XLT,
+         {"2 talkgroups have a Bank that is no scan list of the BC895XLT (A to E, or 1 to 5): 2001 Police, "
+          "5001 Mutual",
+          "1 talkgroup has no Channel (a scan-list slot 1 to 10): 6001 No Slot",
+          "2 talkgroups have a Channel outside 1 to 10: 4001 Extra, ScanList AT Dispatch"}},
+    };
+    for (const Case& c : cases) {
+        Upload u;
+        u.tables.talkgroup(
+            {{"System", "Metro"}, {"Talkgroup", "6001"}, {"Bank", "C"}, {"CH_Name", "No Slot"}});
+        const LeftOut leftOut = leftOutRecords(u.tables.talkgroups, "Metro", scanner::modelTraits(c.model));
+        EXPECT_EQ(leftOut.records, 6) << c.model;
+        EXPECT_EQ(leftOut.lines, QStringList(c.lines.begin(), c.lines.end())) << c.model;
+        ASSERT_EQ(u.run(c.model, metroOptions(c.model)), Outcome::Completed);
+        // The record without a Channel names no list: list C keeps the tag the clearing gave it.
+        EXPECT_FALSE(u.scanner->commands.join('\n').contains("No Slot")) << c.model;
+    }
+    const LeftOut some{.records = 35, .leftOut = 2, .lines = {}};
+    EXPECT_EQ(verifiedText(some), "33 of 35 records written and verified; 2 left out, listed above");
+    EXPECT_EQ(verifiedText({.records = 4, .leftOut = 0, .lines = {}}), "4 of 4 records written and verified");
 }
 
 TEST(TrunkBank, ScanListsIdsAndBanks) {

@@ -46,13 +46,14 @@ TEST_F(ChannelManagerWindow, ShowsTheControlsTheModelHas) {
         int model;
         const char* name;
         bool tones, steps, attenuate, delayAmounts, bankTags;
+        int channels;
     };
     const Case cases[] = {
-        {scanner::BC895XLT, "BC895XLT", true, false, false, false, false},
-        {scanner::BC245XLT, "BC245XLT", false, false, false, false, false},
-        {scanner::BC780XLT, "BC780XLT", true, true, true, true, true},
-        {scanner::BC250Family, "BC785D", true, true, true, true, true},
-        {scanner::BC250Family, "BC250D", true, true, true, false, true},
+        {scanner::BC895XLT, "BC895XLT", true, false, false, false, false, 300},
+        {scanner::BC245XLT, "BC245XLT", false, false, false, false, false, 300},
+        {scanner::BC780XLT, "BC780XLT", true, true, true, true, true, 500},
+        {scanner::BC250Family, "BC785D", true, true, true, true, true, 1000},
+        {scanner::BC250Family, "BC250D", true, true, true, false, true, 1000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,7 +66,7 @@ TEST_F(ChannelManagerWindow, ShowsTheControlsTheModelHas) {
         EXPECT_EQ(!f.DownloadBankAlphaTagsCheckBox->isHidden(), c.bankTags);
         EXPECT_EQ(f.DownloadBankAlphaTagsCheckBox->isChecked(), c.bankTags)
             << "hidden options stay unchecked";
-        EXPECT_EQ(f.UploadStoppingAtSpinEdit->value(), scanner::modelTraits(c.model).channelCount);
+        EXPECT_EQ(f.UploadStoppingAtSpinEdit->value(), c.channels);
     }
 }
 

@@ -103,6 +103,11 @@ TEST_F(TrunkedWindows, UploadFromTheWindow) {
     systems->setCurrentIndex(systems->findText("Metro"));
     window.SystemsComboBoxChange();
     EXPECT_EQ(find<QLabel>(window, "TTTypeLabel")->text(), "E1");
+    // What no scan list will get is there to read before anything is sent.
+    auto* leftOut = find<QLabel>(window, "LeftOutLabel");
+    EXPECT_TRUE(leftOut->isVisible());
+    EXPECT_EQ(leftOut->text(), "1 talkgroup has a Channel outside 1 to 10: 4001 Extra");
+    EXPECT_TRUE(scanner->commands.isEmpty());
     banks->setCurrentIndex(2); // C/3: channels 101 to 150 on this model
     EXPECT_EQ(start->minimum(), 101);
     EXPECT_EQ(start->maximum(), 150);
@@ -111,6 +116,9 @@ TEST_F(TrunkedWindows, UploadFromTheWindow) {
     QTest::mouseClick(find<QPushButton>(window, "UploadButton"), Qt::LeftButton);
     EXPECT_EQ(window.lastOutcome(), trunked::Outcome::Completed);
     EXPECT_EQ(status->text(), "Uploading Complete");
+    EXPECT_EQ(find<QLabel>(window, "SnapshotStatusLabel")->text(),
+              "4 of 5 records written and verified; 1 left out, listed above");
+    EXPECT_EQ(leftOut->text(), "1 talkgroup has a Channel outside 1 to 10: 4001 Extra");
     EXPECT_FALSE(find<QPushButton>(window, "StopUploadingButton")->isVisible());
     // Centred in the 16-character display.
     EXPECT_TRUE(scanner->commands.contains("TA I C A1 " + QString(6, QLatin1Char(' ')) + "Fire"));

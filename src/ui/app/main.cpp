@@ -31,18 +31,20 @@ const QCommandLineOption& messageOption() {
     return option;
 }
 
-void describe(QCommandLineParser& parser) {
+// Returns the version option, which the help-or-version start tests for.
+QCommandLineOption describe(QCommandLineParser& parser) {
     parser.setApplicationDescription(
         "Quorvane keeps trunked-radio talkgroup databases and Channel Manager bank files (DBF tables)\n"
         "and programs radio scanners. quorvane-cli does the same work from scripts.");
     parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption version = parser.addVersionOption();
     parser.addOption(messageOption());
     parser.addPositionalArgument("FILE",
                                  "A talkgroup database to open in the main window, or a bank file to open in "
                                  "the Channel Manager. When the program is running already, it opens the "
                                  "file there.",
                                  "[FILE]");
+    return version;
 }
 
 // Help and version are answered before any window system is touched: a terminal without a
@@ -70,9 +72,11 @@ int main(int argc, char** argv) {
         QCoreApplication app(argc, argv);
         nameTheProgram();
         QCommandLineParser parser;
-        describe(parser);
-        parser.process(app); // prints what was asked for and ends the program with status 0
-        return 0;
+        const QCommandLineOption version = describe(parser);
+        // Window-system options ("-platform offscreen") may stand beside: they are no error here.
+        parser.parse(QCoreApplication::arguments());
+        if (parser.isSet(version)) parser.showVersion(); // both end the program with status 0
+        parser.showHelp(0);
     }
 
     QApplication app(argc, argv);

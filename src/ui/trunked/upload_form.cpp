@@ -82,6 +82,12 @@ TUploadForm::TUploadForm(scanner::ScannerLink& link, core::SettingsStore& settin
            "even if the scanner will not go into TrunkTracking Mode."));
 
     snapshotOptions = makeSnapshotOptionBoxes(this, settings, link);
+    LeftOutLabel = new QLabel(this);
+    LeftOutLabel->setObjectName("LeftOutLabel");
+    LeftOutLabel->setWordWrap(true);
+    LeftOutLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    LeftOutLabel->setAccessibleName(tr("Records left out of the scan lists"));
+    LeftOutLabel->hide();
     SnapshotStatusLabel = new QLabel(this);
     SnapshotStatusLabel->setObjectName("SnapshotStatusLabel");
 
@@ -143,6 +149,7 @@ TUploadForm::TUploadForm(scanner::ScannerLink& link, core::SettingsStore& settin
     layout->addLayout(boxes);
     layout->addStretch();
     layout->addLayout(buttons);
+    layout->addWidget(LeftOutLabel);
     layout->addWidget(SnapshotStatusLabel);
     layout->addLayout(status);
 
@@ -215,6 +222,13 @@ void TUploadForm::SystemsComboBoxChange() {
     }
     system_ = *values;
     TTTypeLabel->setText(trunked::uploadTypeLabel(system_.type));
+    // What the upload would leave out is shown as soon as the system is chosen.
+    if (talkgroups_) showLeftOut(trunked::leftOutRecords(*talkgroups_, name, link_.traits()));
+}
+
+void TUploadForm::showLeftOut(const trunked::LeftOut& leftOut) {
+    LeftOutLabel->setText(leftOut.lines.join(QLatin1Char('\n')));
+    LeftOutLabel->setVisible(!leftOut.lines.isEmpty());
 }
 
 trunked::UploadOptions TUploadForm::options() const {
@@ -248,6 +262,7 @@ void TUploadForm::UploadButtonClick() {
     run.onStatus = [this](const QString& text) { StatusPanel->setText(text); };
     run.onRecordCount = [this](const QString& text) { RecordCountLabel->setText(text); };
     run.onStarted = [this](trunked::TrunkedUpload* upload) { running_ = upload; };
+    run.onLeftOut = [this](const trunked::LeftOut& leftOut) { showLeftOut(leftOut); };
     const snapshots::GuardOptions guard{snapshotOptions.snapshot->isChecked(),
                                         snapshotOptions.verify->isChecked(), snapshots::programDataFolder()};
     UploadButton->setEnabled(false);

@@ -1,6 +1,7 @@
 // The upload window: one trunked system of the user's tables into one bank of the scanner.
 #pragma once
 
+#include "trunked/left_out.h"
 #include "trunked/window_options.h"
 #include "ui/snapshots/snapshot_options.h"
 
@@ -55,6 +56,7 @@ class TUploadForm : public QDialog {
   private:
     QCheckBox* checkBox(const char* name, const QString& text);
     void applyModel();
+    void showLeftOut(const trunked::LeftOut& leftOut);
 
     scanner::ScannerLink& link_;
     core::SettingsStore& settings_;
@@ -84,6 +86,7 @@ class TUploadForm : public QDialog {
     QCheckBox* UploadBeepAlertCheckBox;
     QCheckBox* WaitForTrunkModeCheckBox;
     SnapshotOptionBoxes snapshotOptions; // remembered in the settings' "Snapshots" section
+    QLabel* LeftOutLabel;                // the records no scan list will get, with why
     QLabel* SnapshotStatusLabel;         // the snapshot's and the read-back's outcome
     QPushButton* UploadButton;
     QPushButton* StopUploadingButton;
