@@ -20,6 +20,7 @@
 #include "ui/dialogs/find_dialog_box.h"
 #include "ui/dialogs/mass_change_form.h"
 #include "ui/dialogs/options_dialog.h"
+#include "ui/dialogs/status_dialog.h"
 #include "ui/exchange/color_form.h"
 #include "ui/exchange/frequency_import_form.h"
 #include "ui/exchange/import_form.h"
@@ -45,11 +46,16 @@
 #include "ui/widgets/help_window.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCommandLinkButton>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QMenuBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -84,10 +90,48 @@ bool exclusiveSiblings(QWidget* a, QWidget* b) {
     return x->group() || y->group() ? x->group() == y->group() : x->parentWidget() == y->parentWidget();
 }
 
+// The Alt key a text gives ("Ch. &Name:" gives N), or 0.
+QChar altKey(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toUpper();
+    }
+    return {};
+}
+
+// Two things reached by one Alt key in what is on screen: the key only moves the focus between them.
+QStringList sharedAltKeys(QWidget& window) {
+    QMap<QChar, QStringList> owners;
+    auto add = [&](const QString& text, const QString& what) {
+        if (const QChar key = altKey(text); !key.isNull()) owners[key] << what;
+    };
+    for (QMenuBar* bar : window.findChildren<QMenuBar*>())
+        if (bar->isVisibleTo(&window))
+            for (QAction* a : bar->actions())
+                if (a->isVisible()) add(a->text(), "menu " + a->text());
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&window)) continue;
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->buddy())
+            add(label->text(), label->text());
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) add(b->text(), b->text());
+        if (auto* tabs = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                add(tabs->tabText(i), "page " + tabs->tabText(i));
+    }
+    QStringList faults;
+    for (auto it = owners.begin(); it != owners.end(); ++it)
+        if (it->size() > 1) faults << QString("Alt+%1 is shared by %2").arg(it.key(), it->join(", "));
+    return faults;
+}
+
 // Walks the window as a keyboard and a screen reader would and says what fails; `where` names the
 // state (a page of a tab widget, a file open or not).
 QStringList walk(QWidget& window, const QString& where = {}) {
-    QStringList faults;
+    QStringList faults = sharedAltKeys(window);
     const QString at = where.isEmpty() ? window.objectName() : window.objectName() + " " + where;
     QList<QWidget*> shown;
     for (QWidget* w : window.findChildren<QWidget*>()) {
@@ -102,7 +146,11 @@ QStringList walk(QWidget& window, const QString& where = {}) {
             faults << "Tab never stops at " + describe(w);
         if (w->isEnabled()) shown << w;
     }
-    if (shown.isEmpty()) return faults;
+    if (shown.isEmpty()) {
+        for (QString& f : faults)
+            f = at + ": " + f;
+        return faults;
+    }
 
     // Tab from the first control all the way round: every control it passes is reachable.
     QApplication::setActiveWindow(&window);
@@ -250,6 +298,13 @@ TEST_F(EveryWindow, DataWindows) {
         ui::TOptionsDialogBox w(*settings);
         faults << check(w);
     }
+    {
+        // The progress window of long operations: F1 and Escape belong to the operation's window.
+        ui::TStatusDialog w;
+        w.show();
+        faults << walk(w);
+        w.hide();
+    }
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
@@ -298,7 +353,18 @@ TEST_F(EveryWindow, ChannelManagerAndItsWindows) {
         };
         w.New1Click();
         ASSERT_TRUE(w.bankFile().isOpen());
-        // Escape cancels an edit first and then closes; with nothing being edited it closes.
+        // Tab reads the Edit page row by row.
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.ChannelDBEdit->setFocus();
+        QStringList walked;
+        for (int i = 0; i < 10; ++i) {
+            walked << focusedControl()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(walked.join(' ').toStdString(),
+                  "ChannelDBEdit FrequencyDBEdit ModeDBComboBox TonesDBComboBox AlphaTagDBEdit "
+                  "StepSizeDBComboBox UserDBComboBox ClassDBComboBox DelayAmountDBComboBox ServiceDBEdit");
         faults << check(w);
     }
     const QStringList lists{"Fireside", "Police"};
@@ -364,6 +430,22 @@ TEST_F(EveryWindow, ExchangePrintAndToolWindows) {
     {
         ui::TSizeCoderForm w(*settings);
         faults << check(w);
+    }
+    {
+        // The ID takes the first keys, the readings are reached by Tab after it, and their colour is
+        // said in words.
+        ui::TSizeCoderForm w(*settings);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        EXPECT_EQ(QApplication::focusWidget(), w.Type2IDEdit);
+        QTest::keyClicks(w.Type2IDEdit, "100");
+        QTest::keyClick(w.Type2IDEdit, Qt::Key_Return);
+        QTest::keyClick(w.Type2IDEdit, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), w.Label[0]);
+        EXPECT_EQ(ui::accessibleNameOf(w.Label[3]).toStdString(), "Size code 4");
+        EXPECT_TRUE(ui::accessibleDescriptionOf(w.Label[3]).contains("less likely")) << "000-00 is red";
+        EXPECT_FALSE(ui::accessibleDescriptionOf(w.Label[0]).contains("less likely")) << "001-02 is black";
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }

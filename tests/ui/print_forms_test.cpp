@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -109,6 +110,8 @@ TEST_F(PrintWindows, TalkgroupReportOptionsArrangeTheReportAndPdfHoldsTheView) {
         QTest::mouseClick(pdf, Qt::LeftButton);
         EXPECT_EQ(form.lastPdf, chosen + ".pdf");
         EXPECT_EQ(form.lastPages, 1);
+        EXPECT_EQ(form.PdfStatusLabel->text(), "Written: " + chosen + ".pdf, 1 page.")
+            << "the window says so";
         const std::string out = text(form.lastPdf);
         EXPECT_NE(out.find("Quorvane for Windows Report"), std::string::npos) << out;
         EXPECT_LT(out.find("Unit 1201"), out.find("Unit 1202")) << out;

@@ -36,7 +36,8 @@ TBLImportForm::TBLImportForm(QWidget* parent) : QDialog(parent) {
     auto* buttons = new QHBoxLayout;
     Button1 = new QPushButton("&Continue Importing", this);
     Button1->setObjectName("Button1");
-    Button2 = new QPushButton("&Cancel", this);
+    // Escape cancels; Alt+C continues.
+    Button2 = new QPushButton("Cancel", this);
     Button2->setObjectName("Button2");
     buttons->addStretch();
     buttons->addWidget(Button1);

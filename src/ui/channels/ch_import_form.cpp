@@ -111,7 +111,8 @@ TCHImportForm::TCHImportForm(const QByteArray& firstLine, const QStringList& use
         buttons->addWidget(b);
         return b;
     };
-    ClearAllButton = button("ClearAllButton", "&Clear All");
+    // Alt+C is Close's.
+    ClearAllButton = button("ClearAllButton", "Clear &All");
     buttons->addStretch();
     CloseButton = button("CloseButton", "&Close");
     CancelButton = button("CancelButton", "Cancel");

@@ -84,7 +84,8 @@ TChannelManagerForm::TChannelManagerForm(core::SettingsStore& settings, core::Pr
         PageControl1->addTab(w, title);
         return w;
     };
-    buildEditPage(page("EditTabSheet", "&Edit"));
+    // Each Alt key once in the window: the Edit menu has Alt+E, the page buttons Alt+P and Alt+W.
+    buildEditPage(page("EditTabSheet", "Ed&it"));
     buildUploadPage(page("UploadTabSheet", "&Upload"));
     buildDownloadPage(page("DownloadTabSheet", "&Download"));
     layout->addWidget(PageControl1);
@@ -292,29 +293,29 @@ void TChannelManagerForm::buildEditPage(QWidget* page) {
     RecordDBCheckBox = box("RecordDBCheckBox", "Record");
     BeepAlertDBCheckBox = box("BeepAlertDBCheckBox", "Beep Alert");
     DBCheckBox1 = box("DBCheckBox1", "Custom Logic");
-    TonesLabel = label("Tone:", TonesDBComboBox);
-    StepSizeLabel = label("Step Size:", StepSizeDBComboBox);
-    DelayAmountLabel = label("Delay Amount:", DelayAmountDBComboBox);
+    TonesLabel = label("T&one:", TonesDBComboBox);
+    StepSizeLabel = label("&Step Size:", StepSizeDBComboBox);
+    DelayAmountLabel = label("Dela&y Amount:", DelayAmountDBComboBox);
 
     grid->addWidget(label("Ch. #:", ChannelDBEdit), 0, 0);
     grid->addWidget(ChannelDBEdit, 0, 1);
-    grid->addWidget(label("Frequency:", FrequencyDBEdit), 0, 2);
+    grid->addWidget(label("Freque&ncy:", FrequencyDBEdit), 0, 2);
     grid->addWidget(FrequencyDBEdit, 0, 3);
-    grid->addWidget(label("Mode:", ModeDBComboBox), 0, 4);
+    grid->addWidget(label("&Mode:", ModeDBComboBox), 0, 4);
     grid->addWidget(ModeDBComboBox, 0, 5);
     grid->addWidget(TonesLabel, 1, 0);
     grid->addWidget(TonesDBComboBox, 1, 1);
-    grid->addWidget(label("Alpha Tag:", AlphaTagDBEdit), 1, 2);
+    grid->addWidget(label("Alpha Ta&g:", AlphaTagDBEdit), 1, 2);
     grid->addWidget(AlphaTagDBEdit, 1, 3);
     grid->addWidget(StepSizeLabel, 1, 4);
     grid->addWidget(StepSizeDBComboBox, 1, 5);
-    grid->addWidget(label("User:", UserDBComboBox), 2, 0);
+    grid->addWidget(label("Use&r:", UserDBComboBox), 2, 0);
     grid->addWidget(UserDBComboBox, 2, 1);
-    grid->addWidget(label("Class:", ClassDBComboBox), 2, 2);
+    grid->addWidget(label("C&lass:", ClassDBComboBox), 2, 2);
     grid->addWidget(ClassDBComboBox, 2, 3);
     grid->addWidget(DelayAmountLabel, 2, 4);
     grid->addWidget(DelayAmountDBComboBox, 2, 5);
-    grid->addWidget(label("Service:", ServiceDBEdit), 3, 0);
+    grid->addWidget(label("Ser&vice:", ServiceDBEdit), 3, 0);
     grid->addWidget(ServiceDBEdit, 3, 1, 1, 5);
     auto* boxes = new QHBoxLayout;
     for (QCheckBox* b : {LockOutDBCheckBox, DelayDBCheckBox, TrunkedDBCheckBox, AttenuateDBCheckBox,
@@ -325,9 +326,9 @@ void TChannelManagerForm::buildEditPage(QWidget* page) {
     auto* buttons = new QHBoxLayout;
     ClearFieldsButton = new QPushButton("&Clear All Fields", page);
     ClearFieldsButton->setObjectName("ClearFieldsButton");
-    UploadThisChannelButton = new QPushButton("&Upload this Channel", page);
+    UploadThisChannelButton = new QPushButton("U&pload this Channel", page);
     UploadThisChannelButton->setObjectName("UploadThisChannelButton");
-    DownloadThisChannelButton = new QPushButton("&Download this Channel", page);
+    DownloadThisChannelButton = new QPushButton("Do&wnload this Channel", page);
     DownloadThisChannelButton->setObjectName("DownloadThisChannelButton");
     for (QPushButton* b : {ClearFieldsButton, UploadThisChannelButton, DownloadThisChannelButton}) {
         b->setAutoDefault(false);

@@ -8,6 +8,7 @@
 #include "ui/snapshots/snapshot_options.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 #include <vector>
 
@@ -159,6 +160,7 @@ class TChannelManagerForm : public QDialog {
     void openDroppedFile(const QString& path);
     void runGuarded(const std::function<void()>& work);
     void setTransferRunning(bool running, bool upload);
+    QPointer<QWidget> focusBeforeTransfer_; // where the keyboard goes back to after a run
 
     core::SettingsStore& settings_;
     core::Prompter& prompter_;

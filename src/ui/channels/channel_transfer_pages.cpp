@@ -78,18 +78,19 @@ void TChannelManagerForm::buildUploadPage(QWidget* page) {
     UploadStepSizesCheckBox = check(page, "UploadStepSizesCheckBox", "Upload Step Sizes (0.0=AUTO)");
     UploadSelectedCheckBox = check(page, "UploadSelectedCheckBox",
                                    "Upload Only Selected Channels, Starting && Stopping at Channels Above");
-    BitBtn1 = button(page, "BitBtn1", "Select &All");
+    // Alt+A is the Easy Add menu's and Alt+U the page's own tab.
+    BitBtn1 = button(page, "BitBtn1", "Select A&ll");
     BitBtn3 = button(page, "BitBtn3", "Select &Range");
     BitBtn2 = button(page, "BitBtn2", "Select &None");
-    UploadButton = button(page, "UploadButton", "&Upload");
+    UploadButton = button(page, "UploadButton", "U&pload");
     StopUploadingButton = button(page, "StopUploadingButton", "&Cancel");
     StopUploadingButton->setEnabled(false);
     UploadStatusBar = statusBar(page, "UploadStatusBar", UploadStatusPanel);
-    grid->addWidget(new QLabel("Bank:", page), 0, 0);
+    grid->addWidget(new QLabel("&Bank:", page), 0, 0);
     grid->addWidget(UploadToBankComboBox, 0, 1);
-    grid->addWidget(new QLabel("Starting at Channel:", page), 0, 2);
+    grid->addWidget(new QLabel("&Starting at Channel:", page), 0, 2);
     grid->addWidget(UploadStartingAtSpinEdit, 0, 3);
-    grid->addWidget(new QLabel("Stopping at Channel:", page), 0, 4);
+    grid->addWidget(new QLabel("St&opping at Channel:", page), 0, 4);
     grid->addWidget(UploadStoppingAtSpinEdit, 0, 5);
     grid->addWidget(AlignmentLabel, 1, 0);
     grid->addWidget(AlphaTagAlignmentComboBox, 1, 1);
@@ -131,15 +132,15 @@ void TChannelManagerForm::buildDownloadPage(QWidget* page) {
     DownloadBeepAlertCheckBox = check(page, "DownloadBeepAlertCheckBox", "Beep Alert");
     DownloadPrioritiesCheckBox = check(page, "DownloadPrioritiesCheckBox", "Priorities");
     DownloadBankAlphaTagsCheckBox = check(page, "DownloadBankAlphaTagsCheckBox", "Bank AlphaTag");
-    DownLoadButton = button(page, "DownLoadButton", "Download");
+    DownLoadButton = button(page, "DownLoadButton", "Do&wnload");
     StopDownloadingButton = button(page, "StopDownloadingButton", "&Cancel");
     StopDownloadingButton->setEnabled(false);
     StatusBar = statusBar(page, "StatusBar", StatusPanel);
-    grid->addWidget(new QLabel("Bank:", page), 0, 0);
+    grid->addWidget(new QLabel("&Bank:", page), 0, 0);
     grid->addWidget(DownLoadFromBankComboBox, 0, 1);
-    grid->addWidget(new QLabel("Starting at Channel:", page), 0, 2);
+    grid->addWidget(new QLabel("&Starting at Channel:", page), 0, 2);
     grid->addWidget(StartAtChannelSpinEdit, 0, 3);
-    grid->addWidget(new QLabel("Stopping at Channel:", page), 0, 4);
+    grid->addWidget(new QLabel("St&opping at Channel:", page), 0, 4);
     grid->addWidget(StopAtChannelSpinEdit, 0, 5);
     auto* options = new QHBoxLayout;
     for (QCheckBox* b : {DownloadBlankChannelsCheckBox, DownloadDelayAmountsCheckbox,
@@ -267,8 +268,20 @@ void TChannelManagerForm::SelectNoneClick() {
 }
 
 void TChannelManagerForm::setTransferRunning(bool running, bool upload) {
-    (upload ? StopUploadingButton : StopDownloadingButton)->setEnabled(running);
-    (upload ? UploadButton : DownLoadButton)->setEnabled(!running && file_.isOpen());
+    QPushButton* stop = upload ? StopUploadingButton : StopDownloadingButton;
+    QPushButton* start = upload ? UploadButton : DownLoadButton;
+    if (running) focusBeforeTransfer_ = focusWidget();
+    stop->setEnabled(running);
+    start->setEnabled(!running && file_.isOpen());
+    // The keyboard stays with the run: on Cancel while it goes, then back where it was.
+    if (running) {
+        if (stop->isVisible()) stop->setFocus();
+    } else if (focusBeforeTransfer_ && focusBeforeTransfer_->isEnabled() &&
+               focusBeforeTransfer_->isVisible()) {
+        focusBeforeTransfer_->setFocus();
+    } else if (start->isEnabled()) {
+        start->setFocus();
+    }
     DBNavigator1->setEnabled(!running);
     DBGrid1->setEditTriggers(running ? QAbstractItemView::NoEditTriggers
                                      : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

@@ -25,7 +25,8 @@ TMyCMFindDialogBox::TMyCMFindDialogBox(const QStringList& users, const QStringLi
         if (auto* l = qobject_cast<QLabel*>(form->labelForField(FindAlphaTagEdit))) l->setText("AlphaTag:");
     }
     HelpButton->hide();
-    CaseCheckBox->setText("&Case Sensitive");
+    // Alt+C is Clear's.
+    CaseCheckBox->setText("Case &Sensitive");
     for (QLineEdit* e : {FindFrequencyEdit, FindAlphaTagEdit, FindServiceEdit})
         connect(e, &QLineEdit::textChanged, this, &TMyCMFindDialogBox::criterionChanged);
     for (QComboBox* c : {FindUserComboBox, FindClassComboBox})

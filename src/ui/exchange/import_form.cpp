@@ -82,7 +82,8 @@ TImportForm::TImportForm(QWidget* parent)
     CloseButton->setToolTip("Import the file with these settings");
     CancelButton = new QPushButton("Cancel", this);
     CancelButton->setObjectName("CancelButton");
-    BitBtn4 = new QPushButton("&Clear All", this);
+    // Alt+C is Close's.
+    BitBtn4 = new QPushButton("Clear &All", this);
     BitBtn4->setObjectName("BitBtn4");
     HelpButton = new QPushButton("&Help", this);
     HelpButton->setObjectName("HelpButton");

@@ -31,7 +31,7 @@ TChannelPrintForm::TChannelPrintForm(engine::Table& channelTable, core::Settings
     setObjectName(QStringLiteral("TChannelPrintForm"));
     setWindowTitle(QStringLiteral("Print"));
     BitBtn1 = reportButton(this, "BitBtn1", QStringLiteral("&Preview"));
-    BitBtn2 = reportButton(this, "BitBtn2", QStringLiteral("&Print"));
+    BitBtn2 = reportButton(this, "BitBtn2", QStringLiteral("P&rint"));
     PdfButton = reportButton(this, "PdfButton", QStringLiteral("Print to PD&F..."));
     BitBtn3 = reportButton(this, "BitBtn3", QStringLiteral("&Close"));
     BitBtn1->setDefault(true);
@@ -67,6 +67,10 @@ TChannelPrintForm::TChannelPrintForm(engine::Table& channelTable, core::Settings
         buttons->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
+    PdfStatusLabel = new QLabel(this);
+    PdfStatusLabel->setObjectName(QStringLiteral("PdfStatusLabel"));
+    PdfStatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(PdfStatusLabel);
     layout->addLayout(grid);
 
     // FormShow: the stored values into the boxes, then the arrangement.
@@ -134,6 +138,7 @@ void TChannelPrintForm::PdfButtonClick() {
     lastPages = printToPdf(
         this, choosePdfPath ? choosePdfPath() : QString(), QuickRep1, [this] { return reportRows(); },
         &lastPdf);
+    PdfStatusLabel->setText(pdfWrittenText(lastPdf, lastPages));
 }
 
 void TChannelPrintForm::done(int result) {

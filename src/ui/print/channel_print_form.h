@@ -10,6 +10,7 @@
 #include <memory>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class QSpinBox;
 
@@ -28,9 +29,10 @@ class TChannelPrintForm : public QDialog {
     TChannelPrintForm(engine::Table& channelTable, core::SettingsStore& settings, QWidget* parent = nullptr);
 
     QPushButton* BitBtn1; // "&Preview"
-    QPushButton* BitBtn2; // "&Print"
+    QPushButton* BitBtn2; // "P&rint"
     QPushButton* PdfButton;
-    QPushButton* BitBtn3; // "&Close"
+    QLabel* PdfStatusLabel; // where the last PDF went
+    QPushButton* BitBtn3;   // "&Close"
     QCheckBox *AlphaTagCheckBox, *UserCheckBox, *ClassCheckBox, *ServiceCheckBox, *ToneCheckBox,
         *LockOutCheckBox;
     QSpinBox *AlphaTagSpinEdit, *UserSpinEdit, *ClassSpinEdit, *ServiceSpinEdit, *ToneSpinEdit,

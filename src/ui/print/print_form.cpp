@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -17,7 +18,7 @@ TPrintForm::TPrintForm(engine::Table& table1, QWidget* parent) : QDialog(parent)
     CheckBox1 = new QCheckBox(QStringLiteral("Print Extra Detail Line"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     BitBtn1 = reportButton(this, "BitBtn1", QStringLiteral("&Preview"));
-    BitBtn2 = reportButton(this, "BitBtn2", QStringLiteral("&Print"));
+    BitBtn2 = reportButton(this, "BitBtn2", QStringLiteral("P&rint"));
     PdfButton = reportButton(this, "PdfButton", QStringLiteral("Print to PD&F..."));
     BitBtn3 = reportButton(this, "BitBtn3", QStringLiteral("&Close"));
     BitBtn1->setDefault(true);
@@ -30,6 +31,10 @@ TPrintForm::TPrintForm(engine::Table& table1, QWidget* parent) : QDialog(parent)
     layout->addWidget(PrintNotesCheckbox);
     layout->addWidget(CheckBox1);
     layout->addLayout(buttons);
+    PdfStatusLabel = new QLabel(this);
+    PdfStatusLabel->setObjectName(QStringLiteral("PdfStatusLabel"));
+    PdfStatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(PdfStatusLabel);
 
     QuickRep1 = print::talkgroupReportDesign();
     PrepToPrint(); // FormShow
@@ -71,6 +76,7 @@ void TPrintForm::PdfButtonClick() {
     lastPages = printToPdf(
         this, choosePdfPath ? choosePdfPath() : QString(), QuickRep1, [this] { return reportRows(); },
         &lastPdf);
+    PdfStatusLabel->setText(pdfWrittenText(lastPdf, lastPages));
 }
 
 } // namespace qv::ui

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 
 namespace qv::engine {
@@ -25,9 +26,10 @@ class TPrintForm : public QDialog {
     QCheckBox* PrintNotesCheckbox;
     QCheckBox* CheckBox1; // "Print Extra Detail Line"
     QPushButton* BitBtn1; // "&Preview"
-    QPushButton* BitBtn2; // "&Print"
+    QPushButton* BitBtn2; // "P&rint"
     QPushButton* PdfButton;
-    QPushButton* BitBtn3; // "&Close"
+    QLabel* PdfStatusLabel; // where the last PDF went
+    QPushButton* BitBtn3;   // "&Close"
 
     // The report as the two options arrange it.
     print::ReportLayout QuickRep1;

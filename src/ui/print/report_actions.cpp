@@ -3,6 +3,7 @@
 #include "ui/print/report/pdf_report.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -58,6 +59,14 @@ int printToPdf(QWidget* parent, QString path, const print::ReportLayout& layout,
 QString askPdfPath(QWidget* parent) {
     return QFileDialog::getSaveFileName(parent, QStringLiteral("Print to PDF"), QString(),
                                         QStringLiteral("PDF files (*.pdf)"));
+}
+
+QString pdfWrittenText(const QString& path, int pages) {
+    if (pages <= 0) return {};
+    return QStringLiteral("Written: %1, %2 %3.")
+        .arg(QDir::toNativeSeparators(path))
+        .arg(pages)
+        .arg(pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"));
 }
 
 QPushButton* reportButton(QWidget* parent, const char* objectName, const QString& text) {

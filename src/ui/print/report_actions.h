@@ -25,6 +25,8 @@ int printToPdf(QWidget* parent, QString path, const print::ReportLayout& layout,
                const ReportRowsFactory& rows, QString* written = nullptr);
 // The save dialog for "Print to PDF...".
 QString askPdfPath(QWidget* parent);
+// What a print window says after Print to PDF: where the file went and how many pages it has.
+QString pdfWrittenText(const QString& path, int pages);
 
 QPushButton* reportButton(QWidget* parent, const char* objectName, const QString& text);
 // Paper printing needs a printer; without one the Print button is disabled and says why (Preview

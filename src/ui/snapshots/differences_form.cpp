@@ -41,7 +41,7 @@ TDifferencesForm::TDifferencesForm(const snapshots::Differences& rows, core::Pro
     }
     DifferencesGrid->resizeColumnsToContents();
     DifferencesGrid->horizontalHeader()->setStretchLastSection(true);
-    SaveCsvButton = new QPushButton(tr("Save as &CSV..."), this);
+    SaveCsvButton = new QPushButton(tr("Save as C&SV..."), this);
     SaveCsvButton->setObjectName("SaveCsvButton");
     CloseButton = new QPushButton(tr("&Close"), this);
     CloseButton->setObjectName("CloseButton");

@@ -28,6 +28,10 @@ TSizeCoderForm::TSizeCoderForm(core::SettingsStore& settings, QWidget* parent)
         Label[s]->setToolTip("Red: subfleet 0, less likely to be the proper size code");
         // Room for a reading from the start, so the window does not jump wider at the first Calculate.
         Label[s]->setMinimumWidth(Label[s]->fontMetrics().horizontalAdvance("000-00") + 6);
+        // Tab reaches each reading and a screen reader says which size code it is for.
+        Label[s]->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+        Label[s]->setFocusPolicy(Qt::StrongFocus);
+        Label[s]->setAccessibleName(QString("Size code %1").arg(s + 1));
         auto* header = new QLabel(QString::number(s + 1), this);
         header->setObjectName(QString("SizeCodeLabel%1").arg(s + 1));
         header->setAlignment(Qt::AlignCenter);
@@ -38,6 +42,7 @@ TSizeCoderForm::TSizeCoderForm(core::SettingsStore& settings, QWidget* parent)
     Type2IDEdit = new QLineEdit(this);
     Type2IDEdit->setObjectName("Type2IDEdit");
     Type2IDEdit->setToolTip("The talkgroup ID as a decimal number");
+    Type2IDEdit->setAccessibleName("Talkgroup ID");
     Type2IDEdit->setAutoFillBackground(true);
     grid->addWidget(Type2IDEdit, 1, 0, 1, 3);
     Button1 = new QPushButton("&Calculate", this);
@@ -45,6 +50,12 @@ TSizeCoderForm::TSizeCoderForm(core::SettingsStore& settings, QWidget* parent)
     Button1->setDefault(true); // Enter calculates
     grid->addWidget(Button1, 1, 3, 1, 3);
     connect(Button1, &QPushButton::clicked, this, &TSizeCoderForm::ShowType1IDs);
+    // Typing the ID comes first, then the readings in size-code order.
+    setTabOrder(Type2IDEdit, Button1);
+    setTabOrder(Button1, Label[0]);
+    for (int s = 1; s < 12; ++s)
+        setTabOrder(Label[s - 1], Label[s]);
+    Type2IDEdit->setFocus();
 }
 
 TSizeCoderForm::~TSizeCoderForm() {
@@ -62,8 +73,10 @@ void TSizeCoderForm::ShowType1IDs() {
     if (text.isEmpty()) return;
     const auto id = tools::readWholeInteger(text.toStdString());
     if (!id) {
-        for (QLabel* l : Label)
+        for (QLabel* l : Label) {
             l->clear();
+            l->setAccessibleDescription(QString());
+        }
         return;
     }
     const tools::SizeCodeReading reading = tools::readUnderSizeCodes(*id);
@@ -72,10 +85,16 @@ void TSizeCoderForm::ShowType1IDs() {
         QPalette p = Label[s]->palette();
         p.setColor(QPalette::WindowText, reading.cells[size_t(s)].red ? Qt::red : Qt::black);
         Label[s]->setPalette(p);
+        // The colour in words, for who cannot see it.
+        Label[s]->setAccessibleDescription(reading.cells[size_t(s)].red
+                                               ? "Red: subfleet 0, less likely to be the proper size code"
+                                               : "Black: a subfleet other than 0");
     }
     QPalette p = Type2IDEdit->palette();
     p.setColor(QPalette::Base, reading.idGreen ? Qt::green : Qt::red);
     Type2IDEdit->setPalette(p);
+    Type2IDEdit->setAccessibleDescription(reading.idGreen ? "Green: 16 more than a multiple of 32"
+                                                          : "Red: not 16 more than a multiple of 32");
 }
 
 } // namespace qv::ui

@@ -1,6 +1,7 @@
 #include "ui/widgets/accessibility.h"
 
 #include "ui/widgets/help.h"
+#include "ui/widgets/tab_order.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -12,8 +13,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCommandLinkButton>
+#include <QDialog>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -42,6 +42,7 @@ namespace {
 // What this file set, so that a later pass may renew it and never overwrites a name set by hand.
 constexpr char kDerivedName[] = "qvDerivedAccessibleName";
 constexpr char kDerivedDescription[] = "qvDerivedAccessibleDescription";
+constexpr char kReadingOrder[] = "qvTabInReadingOrder";
 
 // Names and descriptions nothing on screen gives: grids have no caption. Keyed by the window's
 // objectName ("*" for any window) and the control's.
@@ -314,23 +315,19 @@ QString deriveDescription(QWidget* w, const QString& name) {
     if (auto* link = qobject_cast<QCommandLinkButton*>(w); link && !link->description().isEmpty())
         return link->description();
     QStringList parts;
+    // Only what stays true: read-only, default button, value and range are states a screen reader
+    // reads from the control itself, and they change.
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        if (e->isReadOnly())
-            parts << QObject::tr("Read only");
-        else {
-            if (!e->placeholderText().isEmpty() && plainCaption(e->placeholderText()) != name)
-                parts << QObject::tr("Typed as %1").arg(e->placeholderText());
-            if (e->maxLength() < 32767) parts << QObject::tr("Up to %n characters", nullptr, e->maxLength());
-        }
+        if (!e->placeholderText().isEmpty() && plainCaption(e->placeholderText()) != name)
+            parts << QObject::tr("Typed as %1").arg(e->placeholderText());
+        if (e->maxLength() < 32767) parts << QObject::tr("Up to %n characters", nullptr, e->maxLength());
     } else if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) {
         parts << QObject::tr("Several lines; Tab moves on");
     } else if (auto* c = qobject_cast<QComboBox*>(w)) {
         parts << (c->isEditable() ? QObject::tr("Type, or pick from the list with Alt+Down")
                                   : QObject::tr("Pick with the arrow keys, or open the list with Alt+Down"));
-    } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
-        parts << QObject::tr("A number from %1 to %2").arg(s->minimum()).arg(s->maximum());
-    } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
-        parts << QObject::tr("A number from %1 to %2").arg(d->minimum()).arg(d->maximum());
+    } else if (qobject_cast<QAbstractSpinBox*>(w)) {
+        parts << QObject::tr("A number; the Up and Down keys step it");
     } else if (qobject_cast<QTabBar*>(w)) {
         parts << QObject::tr("Ctrl+Tab and Ctrl+Shift+Tab move between the pages");
     } else if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
@@ -339,8 +336,6 @@ QString deriveDescription(QWidget* w, const QString& name) {
     } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         const QString role = buttonRoleDescription(b);
         if (!role.isEmpty()) parts << role;
-        if (auto* push = qobject_cast<QPushButton*>(b); push && push->isDefault())
-            parts << QObject::tr("Enter presses it");
         if (parts.isEmpty() && qobject_cast<QCheckBox*>(b)) parts << QObject::tr("Space turns it on or off");
         if (parts.isEmpty() && qobject_cast<QRadioButton*>(b))
             parts << QObject::tr("Arrow keys choose among the options");
@@ -403,11 +398,23 @@ void makeControlAccessible(QWidget* w) {
 #ifdef Q_OS_UNIX
     if (auto* combo = qobject_cast<QComboBox*>(w)) nameComboByLabel(combo, combo->accessibleName());
 #endif
-    // Qt reads the tooltip as the description when none is set.
+    // Qt reads the tooltip as the description when none is set, unless the tooltip is the name already.
+    const QString shownName = accessibleNameOf(w);
+    const bool tooltipNames = !w->toolTip().isEmpty() && plainCaption(w->toolTip()) == shownName;
     const QString description =
-        w->toolTip().isEmpty() ? deriveDescription(w, accessibleNameOf(w)) : QString();
+        w->toolTip().isEmpty() || tooltipNames ? deriveDescription(w, shownName) : QString();
     apply(w, kDerivedDescription, w->accessibleDescription(), description,
           &QWidget::setAccessibleDescription);
+
+    // The text box of an editable list box is what has the focus, so it carries the list box's name.
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit()) {
+        QLineEdit* text = combo->lineEdit();
+        const QString boxName = combo->accessibleName().isEmpty() ? shownName : combo->accessibleName();
+        apply(text, kDerivedName, text->accessibleName(), boxName, &QWidget::setAccessibleName);
+        const QString boxDescription = accessibleDescriptionOf(combo);
+        apply(text, kDerivedDescription, text->accessibleDescription(), boxDescription,
+              &QWidget::setAccessibleDescription);
+    }
 }
 
 class WindowWatcher : public QObject {
@@ -421,10 +428,16 @@ class WindowWatcher : public QObject {
             if (watched->isWidgetType()) {
                 auto* w = static_cast<QWidget*>(watched);
                 // A window as a whole; a control shown later in a window on its own.
-                if (w->isWindow())
+                if (w->isWindow()) {
+                    // Once, before the dialog takes its first focus: Tab in reading order.
+                    if (qobject_cast<QDialog*>(w) && !w->property(kReadingOrder).toBool()) {
+                        w->setProperty(kReadingOrder, true);
+                        followReadingOrder(w, &isInteractive);
+                    }
                     makeAccessible(w);
-                else if (isInteractive(w))
+                } else if (isInteractive(w) && w->window()->windowType() != Qt::Popup) {
                     makeControlAccessible(w);
+                }
             }
             break;
         case QEvent::KeyPress: {
