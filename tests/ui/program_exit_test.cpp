@@ -98,7 +98,7 @@ TEST_P(ProgramExit, EndsCleanlyAndRemovesItsChannel) {
 
 // Started from the desktop, the working folder is the home folder: the tables still go to the
 // data folder, where the command-line tool reads them while the program runs.
-TEST(ProgramStart, KeepsItsTablesInTheDataFolderWhereverItIsStarted) {
+TEST(ProgramDataFolder, KeepsItsTablesInTheDataFolderWhereverItIsStarted) {
     qv::test::TempDir dir;
     const fs::path work = dir.path() / "home", xdg = dir.path() / "xdg";
     fs::create_directories(work);
