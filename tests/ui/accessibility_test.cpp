@@ -443,7 +443,7 @@ TEST_F(EveryWindow, ExchangePrintAndToolWindows) {
         QTest::keyClick(w.Type2IDEdit, Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), w.Label[0]);
-        EXPECT_EQ(ui::accessibleNameOf(w.Label[3]).toStdString(), "Size code 4");
+        EXPECT_EQ(ui::accessibleNameOf(w.Label[3]).toStdString(), "Size code 4: 000-00");
         EXPECT_TRUE(ui::accessibleDescriptionOf(w.Label[3]).contains("less likely")) << "000-00 is red";
         EXPECT_FALSE(ui::accessibleDescriptionOf(w.Label[0]).contains("less likely")) << "001-02 is black";
     }
