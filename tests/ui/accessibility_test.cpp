@@ -56,6 +56,8 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMenuBar>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -422,6 +424,15 @@ TEST_F(EveryWindow, ExchangePrintAndToolWindows) {
         ASSERT_TRUE(bank.openFile(QString::fromStdString(path), false));
         ui::TChannelPrintForm w(bank.table(), *settings);
         faults << check(w);
+    }
+    {
+        // The print preview is the toolkit's own window: its toolbar too is reached by Tab.
+        QPrinter printer;
+        QPrintPreviewDialog w(&printer);
+        w.show();
+        QApplication::processEvents();
+        faults << walk(w);
+        w.hide();
     }
     {
         ui::TNumberConverterForm w(*settings, prompter);
