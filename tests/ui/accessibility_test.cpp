@@ -134,6 +134,10 @@ QStringList sharedAltKeys(QWidget& window) {
 // state (a page of a tab widget, a file open or not).
 QStringList walk(QWidget& window, const QString& where = {}) {
     QStringList faults = sharedAltKeys(window);
+    // A caption's Alt key reaches its field only through its buddy.
+    for (QLabel* label : window.findChildren<QLabel*>())
+        if (label->isVisibleTo(&window) && !altKey(label->text()).isNull() && !label->buddy())
+            faults << "no buddy: label " + label->text();
     const QString at = where.isEmpty() ? window.objectName() : window.objectName() + " " + where;
     QList<QWidget*> shown;
     for (QWidget* w : window.findChildren<QWidget*>()) {
