@@ -46,7 +46,7 @@ constexpr char kDerivedDescription[] = "qvDerivedAccessibleDescription";
 constexpr char kReadingOrder[] = "qvTabInReadingOrder";
 
 // Names and descriptions nothing on screen gives: grids have no caption. Keyed by the window's
-// objectName ("*" for any window) and the control's.
+// objectName ("*" for any window) and the control's (see matches()).
 struct HandWritten {
     const char* window;
     const char* control;
@@ -67,9 +67,10 @@ constexpr HandWritten kHandWritten[] = {
     {"THelpWindow", "HelpBrowser", "Help page", "Tab moves between the links, Enter follows one."},
     {"TColorForm", "ColorListBox", "Colors", "The 32 colors of trunker group files; Enter chooses one."},
     {"TReportConfigurationForm", "ReportTitleHeadingCombobox", "Title heading size", ""},
+    {"TReportConfigurationForm", "ReportTitleHeadingCombobox2", "Title 2 heading size", ""},
+    // The toolkit's print preview, whose parts have no objectName: keyed by class name.
     {"QPrintPreviewDialog", "QComboBox", "Zoom", "The size of the pages on screen, in percent"},
     {"QPrintPreviewDialog", "LineEdit", "Page", "The page shown; type a page number and press Enter"},
-    {"TReportConfigurationForm", "ReportTitleHeadingCombobox2", "Title 2 heading size", ""},
 };
 
 // A window or control is matched by its objectName, or, for the toolkit's own windows whose parts
