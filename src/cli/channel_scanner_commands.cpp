@@ -66,8 +66,7 @@ int chUpload(Args args) {
     snapshots::GuardOptions guard;
     guard.snapshot = !takeFlag(args, "--no-snapshot");
     guard.verify = !takeFlag(args, "--no-verify");
-    guard.dataFolder =
-        takeOption(args, "--data", text) ? QString::fromStdString(text) : snapshots::defaultDataFolder();
+    guard.dataFolder = QString::fromStdString(dataFolderOption(args));
     expectPositional(args, 1, use);
 
     core::SettingsStore settings;

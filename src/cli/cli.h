@@ -23,6 +23,10 @@ bool takeFlag(Args& args, const std::string& name);
 bool takeOption(Args& args, const std::string& name, std::string& value);
 void expectPositional(const Args& args, size_t count, const char* usage);
 
+// --data DIR, else the user's data folder, the one the program keeps its snapshots in (resolved as
+// the program resolves it; the first snapshot written makes it).
+std::string dataFolderOption(Args& args);
+
 // Every command that creates a file calls this first: an existing file is replaced only when the
 // command was given --force, so a script never overwrites data by mistake.
 void refuseExisting(const std::string& path, bool force);

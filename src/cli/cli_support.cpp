@@ -1,6 +1,7 @@
 // Checks shared by the commands: files never replaced by mistake, text the table can hold.
 #include "cli/cli.h"
 
+#include "core/data_folder.h"
 #include "core/table_file.h"
 #include "core/table_text_check.h"
 #include "engine/codepage.h"
@@ -71,6 +72,11 @@ std::vector<std::vector<std::string>> readCheckedRows(const std::vector<core::Fi
         rows.push_back(std::move(values));
     }
     return rows;
+}
+
+std::string dataFolderOption(Args& args) {
+    std::string named;
+    return takeOption(args, "--data", named) ? named : core::dataFolderPath().toStdString();
 }
 
 } // namespace qv::cli

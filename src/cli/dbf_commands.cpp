@@ -73,6 +73,63 @@ long parseRecno(const std::string& s) {
     return v;
 }
 
+// A value typed for a field, as the field stores it, written into `record` at the field's place;
+// or the reason it cannot be stored, after `where` ("line 3, field NAME"). `line` names the line in
+// the message about a character the table's code page has not (0: no line).
+void storeValue(const engine::FieldDef& f, uint8_t* record, const std::string& utf8, const std::string& where,
+                long line) {
+    std::string value, fault;
+    if (!engine::utf8ToCp1252Exactly(utf8, value, fault)) {
+        if (fault.rfind("invalid UTF-8", 0) == 0) throw UsageError{where + ": " + fault};
+        // The same sentence as the program's windows, naming the character.
+        const auto bad = engine::firstUnstorable(utf8);
+        char code[16];
+        std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(bad.codePoint));
+        throw UsageError{(line > 0 ? "line " + std::to_string(line) + ": " : std::string()) + "The " +
+                         engine::cp1252ToUtf8(f.name) + " field holds \"" + bad.character + "\" (U+" + code +
+                         "), which the table cannot store: it keeps only Windows-1252 characters."};
+    }
+    if (std::any_of(value.begin(), value.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
+        throw UsageError{where + ": control characters are not allowed"};
+    if (f.type == 'C' && value.find_last_not_of(' ') + 1 > f.width)
+        throw UsageError{where + ": " + std::to_string(engine::cp1252ToUtf8(value).size()) +
+                         " characters do not fit its width of " + std::to_string(f.width)};
+    try {
+        engine::setValueText(f, record + f.offset, value);
+    } catch (const EngineError& e) {
+        throw UsageError{where + ": " + engine::cp1252ToUtf8(e.what())};
+    }
+}
+
+// A failed write, in the words the record commands share: what failed, then what was kept.
+UsageError writeFailed(const EngineError& e, const std::string& kept) {
+    return UsageError{engine::cp1252ToUtf8(e.what()) + "; " + kept};
+}
+
+// The records a command acts on: the numbers given, each checked against the table, or those the
+// filter selects (deleted ones too when `withDeleted`).
+std::vector<long> chosenRecords(Table& t, const Args& numbers, const std::string* filter, bool withDeleted) {
+    std::vector<long> recnos;
+    if (filter) {
+        t.SetDeleted(!withDeleted);
+        if (!t.Query(checkedFilter(t, *filter))) throw UsageError{"Invalid Query Expression"};
+        t.forEachVisible([&](long r) {
+            recnos.push_back(r);
+            return true;
+        });
+        t.Query("");
+        t.SetDeleted(true);
+        return recnos;
+    }
+    for (const auto& n : numbers) {
+        const long recno = parseRecno(n);
+        if (recno > t.RecCount())
+            throw UsageError{"no record " + n + " (the table has " + std::to_string(t.RecCount()) + ")"};
+        recnos.push_back(recno);
+    }
+    return recnos;
+}
+
 int parseCount(const std::string& s, const std::string& what, const std::string& definition) {
     char* end = nullptr;
     long v = std::strtol(s.c_str(), &end, 10);
@@ -157,26 +214,9 @@ int dbfAppend(Args args) {
             throw UsageError{where + ": " + std::to_string(values.size()) + " values for " +
                              std::to_string(fields.size()) + " fields"};
         std::vector<uint8_t> rec(recordLength, ' ');
-        for (size_t i = 0; i < values.size(); ++i) {
-            const engine::FieldDef& f = fields[i];
-            const std::string at = where + ", field " + engine::cp1252ToUtf8(f.name);
-            std::string value, fault;
-            if (!engine::utf8ToCp1252Exactly(values[i], value, fault)) {
-                if (fault.rfind("invalid UTF-8", 0) == 0) throw UsageError{at + ": " + fault};
-                value = tableText(values[i], engine::cp1252ToUtf8(f.name), number); // names the character
-            }
-            if (std::any_of(value.begin(), value.end(),
-                            [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
-                throw UsageError{at + ": control characters are not allowed"};
-            if (f.type == 'C' && value.find_last_not_of(' ') + 1 > f.width)
-                throw UsageError{at + ": " + std::to_string(engine::cp1252ToUtf8(value).size()) +
-                                 " characters do not fit its width of " + std::to_string(f.width)};
-            try {
-                engine::setValueText(f, rec.data() + f.offset, value);
-            } catch (const EngineError& e) {
-                throw UsageError{at + ": " + engine::cp1252ToUtf8(e.what())};
-            }
-        }
+        for (size_t i = 0; i < values.size(); ++i)
+            storeValue(fields[i], rec.data(), values[i],
+                       where + ", field " + engine::cp1252ToUtf8(fields[i].name), number);
         records.push_back(std::move(rec));
     }
     // One batch: other writers wait for its end, so the count before it is ours to compare with.
@@ -185,11 +225,10 @@ int dbfAppend(Args args) {
     auto failed = [&](const EngineError& e) {
         const long kept = t->RecCount() - start;
         const std::string total = std::to_string(records.size());
-        return UsageError{engine::cp1252ToUtf8(e.what()) + "; " +
-                          (kept == 0
-                               ? "none of the " + total + " records was appended"
-                               : std::to_string(kept) + " of " + total +
-                                     " records were appended (lines 1 to " + std::to_string(kept) + ")")};
+        return writeFailed(e, kept == 0
+                                  ? "none of the " + total + " records was appended"
+                                  : std::to_string(kept) + " of " + total +
+                                        " records were appended (lines 1 to " + std::to_string(kept) + ")");
     };
     try {
         for (const auto& rec : records) {
@@ -227,6 +266,26 @@ int dbfIndex(Args args) {
     return 0;
 }
 
+// Deletes or recalls every record of `recnos` in one batch: all of them, or on a failed write none.
+void markRecords(Table& t, const std::vector<long>& recnos, bool deleted) {
+    t.SetDeleted(false); // a deleted record stays current, so the batch can go on from it
+    t.beginBatch();
+    try {
+        for (long recno : recnos) {
+            t.GoTo(recno);
+            if (t.Deleted() == deleted) continue;
+            if (deleted)
+                t.Delete();
+            else
+                t.Recall();
+        }
+        t.endBatch();
+    } catch (const EngineError& e) {
+        t.rollbackBatch();
+        throw writeFailed(e, std::string("no record was ") + (deleted ? "deleted" : "recalled"));
+    }
+}
+
 int dbfDelete(Args args) {
     const char* use = "quorvane-cli dbf-delete FILE RECNO... | FILE --filter EXPR";
     std::string filter;
@@ -234,26 +293,72 @@ int dbfDelete(Args args) {
     if (args.empty() || (hasFilter ? args.size() != 1 : args.size() < 2))
         throw UsageError{std::string("usage: ") + use};
     OpenTable t(args[0], false, false);
-    t->SetDeleted(false);
-    std::vector<long> recnos;
-    if (hasFilter) {
-        if (!t->Query(checkedFilter(*t, filter))) throw UsageError{"Invalid Query Expression"};
-        for (uint32_t r : t->visibleRecords())
-            recnos.push_back(r);
-        t->Query("");
-    } else {
-        for (size_t i = 1; i < args.size(); ++i) {
-            const long recno = parseRecno(args[i]);
-            if (recno > t->RecCount())
-                throw UsageError{"no record " + args[i] + " (the table has " + std::to_string(t->RecCount()) +
-                                 ")"};
-            recnos.push_back(recno);
-        }
+    const std::vector<long> recnos =
+        chosenRecords(*t, Args(args.begin() + 1, args.end()), hasFilter ? &filter : nullptr, true);
+    markRecords(*t, recnos, true);
+    return 0;
+}
+
+int dbfRecall(Args args) {
+    const char* use = "quorvane-cli dbf-recall FILE RECNO... | FILE --filter EXPR";
+    std::string filter;
+    const bool hasFilter = takeOption(args, "--filter", filter);
+    if (args.empty() || (hasFilter ? args.size() != 1 : args.size() < 2))
+        throw UsageError{std::string("usage: ") + use};
+    OpenTable t(args[0], false, false);
+    const std::vector<long> recnos =
+        chosenRecords(*t, Args(args.begin() + 1, args.end()), hasFilter ? &filter : nullptr, true);
+    markRecords(*t, recnos, false);
+    return 0;
+}
+
+int dbfUpdate(Args args) {
+    const char* use = "quorvane-cli dbf-update FILE RECNO FIELD=VALUE... | FILE --filter EXPR FIELD=VALUE...";
+    std::string filter;
+    const bool hasFilter = takeOption(args, "--filter", filter);
+    for (const auto& a : args)
+        if (a.size() > 2 && a.rfind("--", 0) == 0)
+            throw UsageError{"unknown option " + a + "; usage: " + use};
+    const size_t firstAssignment = hasFilter ? 1 : 2;
+    if (args.size() <= firstAssignment) throw UsageError{std::string("usage: ") + use};
+    OpenTable t(args[0], false, false);
+    // The new values, each checked as dbf-append checks it, before anything is written.
+    const auto& fields = t->fields();
+    size_t recordLength = 1;
+    for (const auto& f : fields)
+        recordLength += f.width;
+    std::vector<uint8_t> scratch(recordLength, ' ');
+    std::vector<std::pair<int, std::string>> assignments; // field index, value as stored
+    for (size_t i = firstAssignment; i < args.size(); ++i) {
+        const auto eq = args[i].find('=');
+        if (eq == std::string::npos || eq == 0)
+            throw UsageError{"not FIELD=VALUE: " + args[i] + "; usage: " + use};
+        const std::string name = args[i].substr(0, eq);
+        const int index = t->fieldIndex(engine::utf8ToCp1252(name));
+        if (index < 0) throw UsageError{"no field named " + name};
+        const engine::FieldDef& f = fields[size_t(index)];
+        storeValue(f, scratch.data(), args[i].substr(eq + 1), "field " + engine::cp1252ToUtf8(f.name), 0);
+        assignments.emplace_back(
+            index, std::string(reinterpret_cast<const char*>(scratch.data() + f.offset), f.width));
     }
-    engine::TableBatch batch(*t);
-    for (long recno : recnos) {
-        t->GoTo(recno);
-        if (!t->Deleted()) t->Delete();
+    std::vector<long> recnos = chosenRecords(*t, Args(args.begin() + 1, args.begin() + long(firstAssignment)),
+                                             hasFilter ? &filter : nullptr, false);
+    if (!hasFilter && recnos.size() != 1) throw UsageError{std::string("usage: ") + use};
+    t->SetDeleted(false); // a deleted record is changed as it stands, as dbf-delete leaves it
+    t->beginBatch();
+    try {
+        for (long recno : recnos) {
+            t->GoTo(recno);
+            t->Edit();
+            for (const auto& [index, stored] : assignments)
+                t->setString(fields[size_t(index)].name, stored);
+            if (!t->Post()) throw EngineError("record refused");
+        }
+        t->endBatch();
+    } catch (const EngineError& e) {
+        t->Cancel();
+        t->rollbackBatch();
+        throw writeFailed(e, "no record was changed");
     }
     return 0;
 }
@@ -321,9 +426,11 @@ int dbfQuery(Args args) {
     }
     Output out;
     std::string high; // a value with bytes above 127, on its way to UTF-8
-    for (uint32_t r : t.visibleRecords()) {
+    // Printed as the order is walked: the first lines come at once, whatever the table's size.
+    t.forEachVisible([&](long r) {
         const uint8_t* rec = t.recordData(r);
         std::string& buf = out.buffer();
+        const size_t lineStart = buf.size();
         for (size_t c = 0; c < columns.size(); ++c) {
             if (c) buf.push_back('\t');
             // Values go straight into the output; ASCII, nearly all table text, is already UTF-8.
@@ -335,8 +442,13 @@ int dbfQuery(Args args) {
                 engine::appendCp1252AsUtf8(buf, high);
             }
         }
+        if (t.shortenedWhileRead()) {
+            buf.resize(lineStart); // read from a page the file no longer has
+            t.checkShortened();
+        }
         out.lineDone();
-    }
+        return true;
+    });
     return 0;
 }
 
@@ -356,6 +468,16 @@ const CommandRegistration registrations[] = {
     {"dbf-delete", dbfDelete, "dbf-delete FILE RECNO... | FILE --filter EXPR",
      "Marks records as deleted: each RECNO (1-based, in file order), or every record the xBase\n"
      "expression EXPR selects; dbf-pack removes them for good."},
+    {"dbf-update", dbfUpdate, "dbf-update FILE RECNO FIELD=VALUE... | FILE --filter EXPR FIELD=VALUE...",
+     "Sets fields of a record: the one numbered RECNO (1-based, in file order), or every record the\n"
+     "xBase expression EXPR selects (deleted records left out). VALUE is UTF-8 text in the form\n"
+     "dbf-append takes (MM/DD/YYYY dates, T/F logicals; empty clears the field). Every value is\n"
+     "checked first: one that does not fit its field, or text the table cannot hold (outside\n"
+     "Windows-1252), is refused with its field named and nothing is changed (exit 2). The index\n"
+     "tags follow the new values."},
+    {"dbf-recall", dbfRecall, "dbf-recall FILE RECNO... | FILE --filter EXPR",
+     "Takes the deletion mark off records: each RECNO (1-based, in file order), or every deleted\n"
+     "record the xBase expression EXPR selects."},
     {"dbf-pack", dbfPack, "dbf-pack FILE", "Removes the deleted records and rebuilds every index tag."},
     {"dbf-info", dbfInfo, "dbf-info FILE",
      "Prints the table's version byte, record count, fields (name, type, width, decimals) and tags."},

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <map>
 
@@ -77,6 +78,24 @@ bool asksForHelp(int argc, char** argv) {
     return false;
 }
 
+// An error that escapes where nothing can catch it (a destructor throwing while another error is on
+// its way out) ends the command like any other failure: one line, exit 2, never an abort. Seeing
+// this line means a path that should have caught the error did not.
+[[noreturn]] void onUncaught() {
+    std::string what = "unknown error";
+    if (std::exception_ptr e = std::current_exception()) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& x) {
+            what = x.what();
+        } catch (...) {
+        }
+    }
+    std::fflush(stdout);
+    std::fprintf(stderr, "quorvane-cli: internal error: %s\n", what.c_str());
+    std::_Exit(2);
+}
+
 } // namespace
 
 qv::cli::CommandRegistration::CommandRegistration(const char* name, CommandFunction run, const char* usage,
@@ -86,6 +105,7 @@ qv::cli::CommandRegistration::CommandRegistration(const char* name, CommandFunct
 
 int main(int argc, char** argv) {
     using namespace qv::cli;
+    std::set_terminate(onUncaught);
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         usage(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
@@ -108,6 +128,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "error: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "error: the command failed\n");
     }
     return 2;
 }

@@ -5,6 +5,7 @@
 #include "cli/scanner_end.h"
 #include "cli/upload_report.h"
 
+#include "core/data_folder.h"
 #include "core/settings_store.h"
 #include "snapshots/channel_snapshot.h"
 #include "snapshots/snapshot_folder.h"
@@ -19,9 +20,10 @@ namespace qv::cli {
 
 namespace {
 
-QString dataFolderOption(Args& args) {
+// Listing and restoring read the folder: one named with --data must be there.
+QString existingDataFolder(Args& args) {
     std::string text;
-    if (!takeOption(args, "--data", text)) return snapshots::defaultDataFolder();
+    if (!takeOption(args, "--data", text)) return core::dataFolderPath();
     const QString folder = QString::fromStdString(text);
     if (!QFileInfo(folder).isDir()) throw UsageError{text + ": no such directory"};
     return folder;
@@ -29,7 +31,7 @@ QString dataFolderOption(Args& args) {
 
 int snapshotList(Args args) {
     const char* use = "quorvane-cli snapshot-list [--data DIR]";
-    const QString data = dataFolderOption(args);
+    const QString data = existingDataFolder(args);
     expectPositional(args, 0, use);
     const auto list = snapshots::listSnapshots(snapshots::snapshotFolder(data));
     if (list.empty()) {
@@ -51,7 +53,7 @@ int snapshotRestore(Args args) {
     ScannerEnd end(prompter, takeScannerOptions(args, use));
     const int model = end.options.model;
     snapshots::GuardOptions guard;
-    guard.dataFolder = dataFolderOption(args);
+    guard.dataFolder = existingDataFolder(args);
     guard.snapshot = !takeFlag(args, "--no-snapshot");
     guard.verify = !takeFlag(args, "--no-verify");
     expectPositional(args, 1, use);

@@ -192,9 +192,7 @@ int trunkUpload(Args args) {
     snapshots::GuardOptions guard;
     guard.snapshot = !takeFlag(args, "--no-snapshot");
     guard.verify = !takeFlag(args, "--no-verify");
-    std::string data;
-    guard.dataFolder =
-        takeOption(args, "--data", data) ? QString::fromStdString(data) : snapshots::defaultDataFolder();
+    guard.dataFolder = QString::fromStdString(dataFolderOption(args));
     noMoreArguments(args, use);
 
     TalkgroupTable talkgroups(db);

@@ -323,8 +323,9 @@ void TableFile::recoverInterruptedRebuild() {
     const std::string target = table_.path();
     const std::string scratch = scratchPath();
     const std::string scratchIndex = files::indexFileOf(scratch);
+    // The temporaries of the table and its index file go at its next writable open, which says so.
     std::vector<std::string> temporaries;
-    for (const std::string& p : {target, files::indexFileOf(target), scratch, scratchIndex})
+    for (const std::string& p : {scratch, scratchIndex})
         for (auto& t : engine::replacementLeftovers(p))
             temporaries.push_back(std::move(t));
     const bool scratchTable = engine::fileExists(scratch);

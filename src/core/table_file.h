@@ -14,8 +14,9 @@
 //     file, and its index after it. Call recoverInterruptedRebuild() with the table closed before
 //     the first open: an upgrade killed before the rename left the old file whole and its scratch
 //     files are removed; one killed between the two renames has its index moved into place. The
-//     dotted temporaries of killed atomic replaces go too. A rebuild never leaves more than one
-//     scratch table, however often it is retried.
+//     dotted temporaries of the scratch files go too (the engine removes the file's own at its
+//     next writable open). A rebuild never leaves more than one scratch table, however often it
+//     is retried.
 // Failures go to the Prompter, as messages in the user's words; `note` collects one line per step
 // for callers that report what was done (program start, the command-line tool).
 #pragma once

@@ -1,6 +1,7 @@
 #include "engine/cdx_edit.h"
 
 #include "engine/cdx_layout.h"
+#include "engine/cdx_pages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,22 +13,6 @@ using namespace detail;
 namespace {
 
 constexpr size_t kMaxDepth = 64;
-
-// Compares (key, recno) pairs the way entries are ordered.
-int compare(const uint8_t* a, uint32_t ra, const uint8_t* b, uint32_t rb, unsigned length) {
-    const int c = std::memcmp(a, b, length);
-    if (c != 0) return c;
-    return ra < rb ? -1 : ra > rb ? 1 : 0;
-}
-
-// Where (key, recno) stands, or would stand, among a leaf's ordered entries.
-size_t positionOf(const std::vector<uint8_t>& keys, const std::vector<uint32_t>& recnos, const uint8_t* key,
-                  uint32_t recno, unsigned length) {
-    size_t at = 0;
-    while (at < recnos.size() && compare(keys.data() + at * length, recnos[at], key, recno, length) < 0)
-        ++at;
-    return at;
-}
 
 // Per entry of a leaf's list: trailing pad bytes and bytes shared with the entry before it.
 struct Counts {
@@ -76,7 +61,7 @@ IndexEditor::IndexEditor(PosixFile& file) : file_(file) {
 }
 
 void IndexEditor::write(uint64_t offset, const uint8_t* bytes, size_t length) {
-    if (offset < originalSize_) {
+    if (offset < originalSize_ && journaled_.emplace(offset, length).second) {
         std::vector<uint8_t> before(static_cast<size_t>(std::min<uint64_t>(length, originalSize_ - offset)));
         file_.readAt(offset, before.data(), before.size());
         journal_.emplace_back(offset, std::move(before));
@@ -97,6 +82,7 @@ void IndexEditor::rollback() noexcept {
         }
     }
     journal_.clear();
+    journaled_.clear();
     try {
         if (file_.size() > originalSize_) file_.truncate(originalSize_);
     } catch (...) {
@@ -152,63 +138,11 @@ IndexEditor::Tag IndexEditor::openTag(uint32_t headerOffset, char keyType) {
 }
 
 IndexEditor::Node IndexEditor::decodeLeaf(const Tag& t, uint32_t offset) {
-    const Page& pg = page(offset);
-    const uint8_t* p = pg.data();
-    const unsigned L = t.keyLength;
-    const uint32_t count = get16(p + 2), recMask = get32(p + 14);
-    const unsigned dupMask = p[18], trlMask = p[19], recBits = p[20], dupBits = p[21], trlBits = p[22],
-                   bytes = p[23];
-    auto bad = [&](const char* what) {
-        fail(std::string(what) + " in leaf page at offset " + std::to_string(offset));
-    };
-    if (bytes == 0 || bytes > 8 || recBits > 32 || dupBits > 8 || trlBits > 8 ||
-        recBits + dupBits + trlBits > bytes * 8 || recMask != mask64(recBits) || dupMask != mask64(dupBits) ||
-        trlMask != mask64(trlBits))
-        bad("bad entry layout");
-    if (uint64_t(count) * bytes > kLeafPool) bad("bad key count");
-    Node n;
-    n.keys.resize(size_t(count) * L);
-    n.recnos.resize(count);
-    const uint8_t* entry = p + 24;
-    const uint8_t* entriesEnd = entry + size_t(count) * bytes;
-    const uint8_t* keyEnd = p + kPageSize;
-    for (uint32_t j = 0; j < count; ++j, entry += bytes) {
-        uint64_t v = 0;
-        for (unsigned b = 0; b < bytes; ++b)
-            v |= uint64_t(entry[b]) << (8 * b);
-        const unsigned dup = static_cast<unsigned>((v >> recBits) & dupMask);
-        const unsigned trl = static_cast<unsigned>((v >> (recBits + dupBits)) & trlMask);
-        if ((j == 0 && dup) || dup + trl > L) bad("bad duplicate/trailing counts");
-        const unsigned k = L - dup - trl;
-        if (keyEnd - entriesEnd < std::ptrdiff_t(k)) bad("key bytes overlapping the entries");
-        keyEnd -= k;
-        uint8_t* dst = n.keys.data() + size_t(j) * L;
-        if (dup) std::memcpy(dst, dst - L, dup);
-        std::memcpy(dst + dup, keyEnd, k);
-        std::memset(dst + dup + k, t.trail, trl);
-        n.recnos[j] = static_cast<uint32_t>(v & recMask);
-    }
-    return n;
+    return decodeLeafPage(page(offset).data(), offset, t.keyLength, t.trail);
 }
 
 IndexEditor::Node IndexEditor::decodeInterior(const Tag& t, uint32_t offset) {
-    const Page& pg = page(offset);
-    const uint8_t* p = pg.data();
-    const unsigned L = t.keyLength;
-    const uint32_t count = get16(p + 2);
-    if (count == 0 || count * (L + 8) > kInteriorPool)
-        fail("bad key count in interior page at offset " + std::to_string(offset));
-    Node n;
-    n.keys.resize(size_t(count) * L);
-    n.recnos.resize(count);
-    n.children.resize(count);
-    for (uint32_t j = 0; j < count; ++j) {
-        const uint8_t* e = p + 12 + size_t(j) * (L + 8);
-        std::memcpy(n.keys.data() + size_t(j) * L, e, L);
-        n.recnos[j] = get32be(e + L);
-        n.children[j] = get32be(e + L + 4);
-    }
-    return n;
+    return decodeInteriorPage(page(offset).data(), offset, t.keyLength);
 }
 
 // The leaf where (key, recno) belongs, with the interior pages passed on the way.
@@ -221,7 +155,7 @@ uint32_t IndexEditor::descend(const Tag& t, const uint8_t* key, uint32_t recno, 
         const Node n = decodeInterior(t, node);
         size_t i = 0;
         while (i + 1 < n.size() &&
-               compare(n.keys.data() + i * t.keyLength, n.recnos[i], key, recno, t.keyLength) < 0)
+               compareEntries(n.keys.data() + i * t.keyLength, n.recnos[i], key, recno, t.keyLength) < 0)
             ++i;
         for (const Step& s : path)
             if (s.page == node) fail("cyclic page link at offset " + std::to_string(node));
@@ -266,11 +200,33 @@ bool IndexEditor::remove(uint32_t headerOffset, char keyType, const uint8_t* key
     Node n = decodeLeaf(t, leaf);
     const unsigned L = t.keyLength;
     const size_t at = positionOf(n.keys, n.recnos, key, recno, L);
-    if (at == n.size() || compare(n.keys.data() + at * L, n.recnos[at], key, recno, L) != 0) return false;
+    if (at == n.size() || compareEntries(n.keys.data() + at * L, n.recnos[at], key, recno, L) != 0)
+        return false;
     n.keys.erase(n.keys.begin() + long(at * L), n.keys.begin() + long((at + 1) * L));
     n.recnos.erase(n.recnos.begin() + long(at));
     replaceLeaf(t, path, leaf, n);
     return true;
+}
+
+std::optional<uint32_t> IndexEditor::find(uint32_t headerOffset, char keyType, const uint8_t* key) {
+    Tag t = openTag(headerOffset, keyType);
+    std::vector<Step> path;
+    const uint32_t leaf = descend(t, key, 0, path);
+    const Node n = decodeLeaf(t, leaf);
+    const unsigned L = t.keyLength;
+    const size_t at = positionOf(n.keys, n.recnos, key, 0, L);
+    if (at < n.size() && std::memcmp(n.keys.data() + at * L, key, L) == 0) return n.recnos[at];
+    return std::nullopt;
+}
+
+bool IndexEditor::contains(uint32_t headerOffset, char keyType, const uint8_t* key, uint32_t recno) {
+    Tag t = openTag(headerOffset, keyType);
+    std::vector<Step> path;
+    const uint32_t leaf = descend(t, key, recno, path);
+    const Node n = decodeLeaf(t, leaf);
+    const size_t at = positionOf(n.keys, n.recnos, key, recno, t.keyLength);
+    return at < n.size() &&
+           compareEntries(n.keys.data() + at * t.keyLength, n.recnos[at], key, recno, t.keyLength) == 0;
 }
 
 // Writes a leaf's new entries over it, in as many pages as they need, and tells its parent.

@@ -1,11 +1,14 @@
 // Changes to a compact index file made in place, one entry at a time.
 #pragma once
 
+#include "engine/cdx_pages.h"
 #include "engine/file_io.h"
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <vector>
 
 namespace qv::engine::cdx {
@@ -23,6 +26,9 @@ class IndexEditor {
     void insert(uint32_t headerOffset, char keyType, const uint8_t* key, uint32_t recno);
     // False when the tag does not hold the entry; nothing is written then.
     bool remove(uint32_t headerOffset, char keyType, const uint8_t* key, uint32_t recno);
+    // The record number of the first entry with `key`, as the file stands with the edits so far.
+    std::optional<uint32_t> find(uint32_t headerOffset, char keyType, const uint8_t* key);
+    bool contains(uint32_t headerOffset, char keyType, const uint8_t* key, uint32_t recno);
     // Other bytes of the file, kept for rollback() as the pages are.
     void write(uint64_t offset, const uint8_t* bytes, size_t length);
 
@@ -41,12 +47,7 @@ class IndexEditor {
         uint32_t page;
         size_t index; // the child entry followed
     };
-    struct Node { // a page's entries, keys in full
-        std::vector<uint8_t> keys;
-        std::vector<uint32_t> recnos;
-        std::vector<uint32_t> children; // interior pages only
-        size_t size() const { return recnos.size(); }
-    };
+    using Node = detail::PageEntries;
     struct Link { // a child as its parent lists it: its last key and where it is
         std::vector<uint8_t> key;
         uint32_t recno, page;
@@ -70,6 +71,7 @@ class IndexEditor {
     uint64_t originalSize_, end_;
     std::map<uint32_t, Page> pages_;
     std::vector<std::pair<uint64_t, std::vector<uint8_t>>> journal_; // bytes as they were, in order
+    std::set<std::pair<uint64_t, size_t>> journaled_; // a page written again keeps its first copy
     bool writeFailed_ = false;
 };
 

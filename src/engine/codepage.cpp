@@ -152,6 +152,21 @@ bool utf8ToCp1252Exactly(std::string_view text, std::string& out, std::string& f
     return true;
 }
 
+Unstorable firstUnstorable(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        char32_t cp = 0;
+        const size_t len = decodeUtf8(text, i, cp);
+        if (len == 0) return {};
+        if (cp1252ByteOf(cp) < 0) return {std::string(text.substr(i, len)), cp};
+        i += len;
+    }
+    return {};
+}
+
 unsigned char upper1252(unsigned char c) {
     return kUpper[c];
 }

@@ -17,6 +17,14 @@ std::string utf8ToCp1252(std::string_view text);
 // for invalid UTF-8 and for characters without a 1252 form.
 bool utf8ToCp1252Exactly(std::string_view text, std::string& out, std::string& fault);
 
+// The first character of `text` (UTF-8) that Windows-1252 has no byte for, as it stands in `text`,
+// with its code point; an empty character when every one has a byte (or the text is not UTF-8).
+struct Unstorable {
+    std::string character;
+    char32_t codePoint = 0;
+};
+Unstorable firstUnstorable(std::string_view text);
+
 // xBase UPPER over 1252: a-z and the accented lower-case letters.
 unsigned char upper1252(unsigned char c);
 

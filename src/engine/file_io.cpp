@@ -3,8 +3,11 @@
 #include "engine/field.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -76,6 +79,13 @@ void PosixFile::open(const std::string& path, bool writable) {
         ::close(fd);
         throw EngineError(path + ": not a regular file");
     }
+    fd_ = fd;
+    writable_ = writable;
+    path_ = path;
+}
+
+void PosixFile::adopt(int fd, const std::string& path, bool writable) {
+    close();
     fd_ = fd;
     writable_ = writable;
     path_ = path;
@@ -161,9 +171,99 @@ void PosixFile::lockWrites() {
     }
 }
 
+bool PosixFile::lockReads() {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    auto pause = std::chrono::milliseconds(1);
+    while (!setLock(fd_, F_RDLCK, kWriteLockByte)) {
+        if (errno != EACCES && errno != EAGAIN) return false;
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
 void PosixFile::unlockWrites() {
     setLock(fd_, F_UNLCK, kWriteLockByte);
 }
+
+// ------------------------------------------------------------------ mappings and SIGBUS
+
+namespace {
+
+// The mappings the SIGBUS handler looks after. Slots are claimed and released by the thread that
+// maps; the handler only reads them, so every field is an atomic it can load safely.
+struct GuardedRange {
+    std::atomic<uintptr_t> begin{0}, end{0};
+    std::atomic<bool> shortened{false};
+};
+constexpr int kGuardedRanges = 256;
+GuardedRange guarded[kGuardedRanges];
+std::atomic<bool> guardedInUse[kGuardedRanges];
+struct sigaction previousBusAction;
+uintptr_t handlerPageSize = 4096; // sysconf is not for signal handlers
+
+void onBusError(int signal, siginfo_t* info, void* context) {
+    const auto at = reinterpret_cast<uintptr_t>(info->si_addr);
+    for (auto& g : guarded) {
+        const uintptr_t begin = g.begin.load(std::memory_order_acquire);
+        if (begin == 0 || at < begin || at >= g.end.load(std::memory_order_acquire)) continue;
+        // The page is gone from the file: zeros stand in for it, and the reader is told.
+        const uintptr_t page = at & ~(handlerPageSize - 1);
+        if (::mmap(reinterpret_cast<void*>(page), handlerPageSize, PROT_READ,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED)
+            break;
+        g.shortened.store(true, std::memory_order_release);
+        return;
+    }
+    // Not one of ours: whatever would have happened without us.
+    if (previousBusAction.sa_flags & SA_SIGINFO) {
+        if (previousBusAction.sa_sigaction) return previousBusAction.sa_sigaction(signal, info, context);
+    } else if (previousBusAction.sa_handler != SIG_DFL && previousBusAction.sa_handler != SIG_IGN &&
+               previousBusAction.sa_handler != nullptr) {
+        return previousBusAction.sa_handler(signal);
+    }
+    // The default action, as without us: a faulting read would run again and meet it; a SIGBUS
+    // sent by another process would not, so it is raised anew.
+    ::signal(SIGBUS, SIG_DFL);
+    ::raise(SIGBUS);
+}
+
+void installBusHandler() {
+    static const bool installed = [] {
+        handlerPageSize = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+        struct sigaction action {};
+        action.sa_sigaction = onBusError;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        return ::sigaction(SIGBUS, &action, &previousBusAction) == 0;
+    }();
+    (void)installed;
+}
+
+int claimGuardedRange(const void* base, size_t length) {
+    installBusHandler();
+    for (int i = 0; i < kGuardedRanges; ++i) {
+        bool expected = false;
+        if (!guardedInUse[i].compare_exchange_strong(expected, true)) continue;
+        GuardedRange& g = guarded[i];
+        g.shortened.store(false, std::memory_order_relaxed);
+        g.end.store(reinterpret_cast<uintptr_t>(base) + length, std::memory_order_release);
+        g.begin.store(reinterpret_cast<uintptr_t>(base), std::memory_order_release);
+        return i;
+    }
+    return -1; // unguarded: a shortened file then ends the process as it would without us
+}
+
+void releaseGuardedRange(int slot) {
+    if (slot < 0) return;
+    guarded[slot].begin.store(0, std::memory_order_release);
+    guarded[slot].end.store(0, std::memory_order_release);
+    guardedInUse[slot].store(false, std::memory_order_release);
+}
+
+} // namespace
 
 void FileMapping::cover(const PosixFile& file, uint64_t bytes) {
     if (base_ && bytes <= length_) return;
@@ -177,12 +277,19 @@ void FileMapping::cover(const PosixFile& file, uint64_t bytes) {
     if (p == MAP_FAILED) fail(file.path(), "cannot map");
     base_ = static_cast<const uint8_t*>(p);
     length_ = static_cast<size_t>(length);
+    slot_ = claimGuardedRange(base_, length_);
 }
 
 void FileMapping::reset() {
+    releaseGuardedRange(slot_);
+    slot_ = -1;
     if (base_) ::munmap(const_cast<uint8_t*>(base_), length_);
     base_ = nullptr;
     length_ = 0;
+}
+
+bool FileMapping::shortened() const {
+    return slot_ >= 0 && guarded[slot_].shortened.load(std::memory_order_acquire);
 }
 
 FileVersion versionOf(const PosixFile& file) {
@@ -232,14 +339,35 @@ namespace {
 constexpr const char* kReplacementSuffix = ".XXXXXX"; // mkstemp's pattern
 }
 
+namespace {
+bool sameFile(int fd, const std::string& path) {
+    struct stat a {
+    }, b{};
+    return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+} // namespace
+
 AtomicReplacement::AtomicReplacement(const std::string& path) : target_(path) {
-    std::string pattern = directoryOf(path) + "." + fileNameOf(path) + kReplacementSuffix;
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    int fd = ::mkstemp(buf.data());
-    if (fd < 0) fail(path, "cannot create a temporary file beside");
-    ::close(fd);
-    temp_ = buf.data();
+    const std::string pattern = directoryOf(path) + "." + fileNameOf(path) + kReplacementSuffix;
+    for (int attempt = 0;; ++attempt) {
+        std::vector<char> buf(pattern.begin(), pattern.end());
+        buf.push_back('\0');
+        int fd = ::mkstemp(buf.data());
+        if (fd < 0) fail(path, "cannot create a temporary file beside");
+        // Another open may take the new file for a leftover between its creation and the lock, and
+        // remove it: then it is no longer under its name, and another name is tried.
+        if (setLock(fd, F_WRLCK, kOpenLockByte) || locksUnsupported()) {
+            if (sameFile(fd, buf.data())) {
+                ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+                temp_ = buf.data();
+                file_.adopt(fd, temp_, true);
+                break;
+            }
+        }
+        ::close(fd);
+        if (attempt == 20) throw EngineError(path + ": cannot create a temporary file beside it");
+    }
     // Keep the permissions of the file we replace.
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0)
@@ -251,7 +379,6 @@ AtomicReplacement::AtomicReplacement(const std::string& path) : target_(path) {
                 ::umask(m);
                 return m;
             }());
-    file_.open(temp_, true);
 }
 
 AtomicReplacement::~AtomicReplacement() {
@@ -287,10 +414,30 @@ std::vector<std::string> replacementLeftovers(const std::string& path) {
     if (!d) return found;
     while (const dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
-        if (name.size() == length && name.compare(0, prefix.size(), prefix) == 0) found.push_back(dir + name);
+        // mkstemp fills the Xs with letters and digits only.
+        if (name.size() == length && name.compare(0, prefix.size(), prefix) == 0 &&
+            std::all_of(name.begin() + long(prefix.size()), name.end(),
+                        [](unsigned char c) { return std::isalnum(c) != 0; }))
+            found.push_back(dir + name);
     }
     ::closedir(d);
+    std::sort(found.begin(), found.end());
     return found;
+}
+
+std::vector<RemovedFile> removeStaleReplacements(const std::string& path) {
+    std::vector<RemovedFile> removed;
+    for (const std::string& temp : replacementLeftovers(path)) {
+        const int fd = ::open(temp.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat st {};
+        // The lock proves that no writer holds it; while we hold it, none can start on it.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && setLock(fd, F_WRLCK, kOpenLockByte) &&
+            sameFile(fd, temp) && ::unlink(temp.c_str()) == 0)
+            removed.push_back({fileNameOf(temp), static_cast<uint64_t>(st.st_size)});
+        ::close(fd);
+    }
+    return removed;
 }
 
 } // namespace qv::engine

@@ -16,6 +16,8 @@ class PosixFile {
 
     // Throws EngineError naming the file and the system's reason.
     void open(const std::string& path, bool writable);
+    // Takes over a descriptor opened elsewhere (closed with this object).
+    void adopt(int fd, const std::string& path, bool writable);
     void close();
     bool isOpen() const { return fd_ >= 0; }
     int descriptor() const { return fd_; }
@@ -37,6 +39,11 @@ class PosixFile {
     // wait grows long or the system refuses the lock.
     void lockWrites();
     void unlockWrites();
+    // The readers' side of the same lock: held while reading the header, the record count and the
+    // index file, so that they come from one state, never from the middle of a writer's change.
+    // False when a writer held on for long (or the system has no locks): then read unlocked.
+    bool lockReads();
+    void unlockReads() { unlockWrites(); }
 
   private:
     int fd_ = -1;
@@ -47,6 +54,11 @@ class PosixFile {
 // A read-only shared mapping of a file from its start: pages are read when first touched, and
 // writes made through the file show in it at once. It reserves room beyond the file so that a
 // growing file seldom needs a new mapping; pointers into it stay valid until cover() remaps.
+//
+// Another program may shorten the file while it is mapped (ordinary tools take no xBase locks):
+// reading a page past the new end raises SIGBUS. A handler catches it for every mapping made here,
+// puts a page of zero bytes in the missing page's place so that the read goes on, and notes the
+// mapping as shortened; readers ask shortened() before they trust what they read.
 class FileMapping {
   public:
     FileMapping() = default;
@@ -58,10 +70,13 @@ class FileMapping {
     void cover(const PosixFile& file, uint64_t bytes);
     void reset();
     const uint8_t* data() const { return base_; }
+    // Whether a page was missing when read since cover(): what was read there is zeros.
+    bool shortened() const;
 
   private:
     const uint8_t* base_ = nullptr;
     size_t length_ = 0;
+    int slot_ = -1; // in the signal handler's list of mappings
 };
 
 // Which state of a file an index file describes: identity, size and modification time.
@@ -91,7 +106,8 @@ bool removeFile(const std::string& path);
 void replaceFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // A temporary file in the directory of `path`; commit() renames it over `path`, the destructor
-// removes it when commit() was not reached.
+// removes it when commit() was not reached. It holds a lock on itself for its whole life, so that a
+// temporary left by a killed process can be told from one being written.
 class AtomicReplacement {
   public:
     explicit AtomicReplacement(const std::string& path);
@@ -108,8 +124,15 @@ class AtomicReplacement {
     bool committed_ = false;
 };
 
-// Temporaries an AtomicReplacement of `path` left behind when its process was killed.
+// Temporaries of AtomicReplacements of `path`, by name; those of live writers included.
 std::vector<std::string> replacementLeftovers(const std::string& path);
+// Removes the temporaries of `path` that no live writer holds (their process was killed), and
+// says which they were.
+struct RemovedFile {
+    std::string name; // without its directory
+    uint64_t bytes;
+};
+std::vector<RemovedFile> removeStaleReplacements(const std::string& path);
 
 std::string directoryOf(const std::string& path); // with trailing '/', or empty
 std::string fileNameOf(const std::string& path);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 namespace qv::engine {
@@ -85,13 +86,16 @@ void Table::open() {
         throw EngineError(p + ": the table is in use " +
                           (exclusive_ ? "and cannot be opened exclusively" : "exclusively elsewhere"));
     }
+    if (writable) removeLeftovers();
     try {
+        // The header, its count and the file's size from one state, between other writers' appends.
+        ReadSection read(*this);
         const uint64_t size = file_.size();
         std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(size, 65536 + 32)));
         file_.readAt(0, head.data(), head.size());
         header_ = parseDbfHeader(head.data(), head.size(), size, fileName_);
         headerBytes_.assign(head.begin(), head.begin() + header_.headerLength);
-        loadRecords();
+        loadRecords(readLocked());
         checkRecords();
     } catch (...) {
         map_.reset();
@@ -115,11 +119,39 @@ void Table::open() {
     First();
 }
 
-void Table::loadRecords() {
+namespace {
+std::string sizeText(uint64_t bytes) {
+    if (bytes >= (uint64_t(10) << 20)) return std::to_string(bytes >> 20) + " MB";
+    if (bytes >= (uint64_t(10) << 10)) return std::to_string(bytes >> 10) + " KB";
+    return std::to_string(bytes) + " bytes";
+}
+} // namespace
+
+// A writer killed while it wrote a whole new table or index file (a pack, a rebuilt index) leaves
+// its temporary beside them, as large as the file. Nothing else would ever remove it.
+void Table::removeLeftovers() {
+    std::vector<RemovedFile> removed = removeStaleReplacements(path());
+    for (auto& r : removeStaleReplacements(indexPath()))
+        removed.push_back(std::move(r));
+    if (removed.empty()) return;
+    std::string list;
+    for (const auto& r : removed)
+        list += (list.empty() ? "" : ", ") + r.name + " (" + sizeText(r.bytes) + ")";
+    const std::string line = fileName_ + ": removed " +
+                             (removed.size() == 1 ? std::string("a temporary file")
+                                                  : std::to_string(removed.size()) + " temporary files") +
+                             " left by an interrupted write: " + list + "\n";
+    std::fputs(line.c_str(), stderr);
+}
+
+void Table::loadRecords(bool consistent) {
     const uint64_t size = file_.size();
     const uint64_t recLen = header_.recordLength;
     uint64_t whole = (size - header_.headerLength) / recLen;
-    if (whole > header_.recordCount) {
+    if (whole > header_.recordCount && !consistent) {
+        // Read without the lock: records past the count are another writer's append in progress.
+        whole = header_.recordCount;
+    } else if (whole > header_.recordCount) {
         // Bytes after an end marker that sits where the header's count says are padding, not
         // records (some tools round files up); a record appended by a writer that died before
         // updating the count stands where that marker was.
@@ -138,7 +170,18 @@ void Table::loadRecords() {
     const uint64_t end = header_.headerLength + whole * recLen;
     uint8_t marker = 0;
     eofMarkerMissing_ = !(size > end && file_.readSome(end, &marker, 1) == 1 && marker == 0x1A);
-    if (eofMarkerMissing_) faults_.push_back(fileName_ + ": end-of-file marker missing");
+    if (eofMarkerMissing_ && consistent) faults_.push_back(fileName_ + ": end-of-file marker missing");
+}
+
+Table::ReadSection::ReadSection(Table& t) : table(t) {
+    if (table.readDepth_++ == 0 && table.writeDepth_ == 0) table.readHeld_ = table.file_.lockReads();
+}
+
+Table::ReadSection::~ReadSection() {
+    if (--table.readDepth_ == 0 && table.readHeld_) {
+        table.readHeld_ = false;
+        if (table.writeDepth_ == 0) table.file_.unlockReads();
+    }
 }
 
 void Table::checkRecords() {
@@ -171,6 +214,11 @@ void Table::checkRecords() {
     }
     if (total > listed)
         faults_.push_back(fileName_ + ": " + std::to_string(total - listed) + " more faulty values");
+    checkShortened();
+}
+
+void Table::checkShortened() const {
+    if (map_.shortened()) throw EngineError(fileName_ + " was shortened by another program while being read");
 }
 
 void Table::close() {
@@ -206,9 +254,15 @@ bool Table::DeleteTable(const std::string& path) {
 void Table::Refresh() {
     if (!isOpen() || state_ != State::Browse) return;
     const uint64_t expected = header_.headerLength + uint64_t(recordCount_) * header_.recordLength;
+    ReadSection read(*this);
     const uint64_t size = file_.size();
     // The mapping already shows records another open edited in place; only the count may move.
-    if (size != expected && size != expected + 1) loadRecords();
+    if (size != expected && size != expected + 1) {
+        uint8_t count[4];
+        file_.readAt(4, count, 4);
+        header_.recordCount = get32(count);
+        loadRecords(readLocked());
+    }
     for (auto& t : tags_)
         t->invalidate();
     touch();
@@ -237,13 +291,16 @@ void Table::endWrite() {
 
 // Under the writers' lock the header's count is the truth: records another writer appended since
 // we last looked join ours before anything is written after them.
-void Table::adoptAppendedRecords() {
+void Table::adoptAppendedRecords(bool strict) {
     uint8_t bytes[4];
     file_.readAt(4, bytes, 4);
     const long onDisk = static_cast<long>(get32(bytes));
     if (onDisk <= recordCount_) return;
     const uint64_t end = header_.headerLength + uint64_t(onDisk) * header_.recordLength;
-    if (file_.size() < end) throw EngineError(path() + ": unexpected end of file");
+    if (file_.size() < end) {
+        if (!strict) return;
+        throw EngineError(path() + ": unexpected end of file");
+    }
     map_.cover(file_, end);
     const long first = recordCount_ + 1;
     recordCount_ = onDisk;
@@ -399,6 +456,7 @@ bool Table::Post() {
 // Sets or clears the deletion mark of the current record, with the tags whose FOR condition or
 // key looks at it.
 void Table::markCurrent(uint8_t mark) {
+    requireWritable(); // before the writers' lock, which a read-only handle cannot take
     const uint8_t* rec = recordData(recno_);
     std::vector<uint8_t> old(rec, rec + header_.recordLength), changed = old;
     changed[0] = mark;

@@ -24,6 +24,9 @@ struct Date {
 };
 
 class TagIndex; // in-memory index tag, table_index.h
+namespace cdx {
+class IndexEditor; // changes to an index file in place, cdx_edit.h
+}
 
 class Table {
   public:
@@ -57,6 +60,11 @@ class Table {
     bool isOpen() const { return file_.isOpen(); }
     // Faults found while reading a file that could still be read (record counts, markers, values).
     const std::vector<std::string>& faults() const { return faults_; }
+    // Throws when another program shortened the file while it was being read: what was read past
+    // its new end came back as zeros and is not the table's. The engine's own loops ask; so must
+    // callers that read records through recordData() before they use what they read.
+    void checkShortened() const;
+    bool shortenedWhileRead() const { return map_.shortened(); }
 
     // Removes a closed table and its index file from disk.
     static bool DeleteTable(const std::string& path);
@@ -110,6 +118,11 @@ class Table {
     bool isVisible(long recno) const;
     // Visible records in the current order, for views that need random access by row.
     std::vector<uint32_t> visibleRecords();
+    // Calls `visit` with each visible record in the current order until it returns false, holding
+    // no list of them: a tag not read into memory is walked in the index file a few pages at a
+    // time, so the first records come at once whatever the size of the table. Records that other
+    // writers add meanwhile may or may not be visited; none is visited twice.
+    void forEachVisible(const std::function<bool(long recno)>& visit);
     // Changes whenever records, order, filter or the deleted setting change.
     uint64_t generation() const { return generation_; }
 
@@ -130,6 +143,9 @@ class Table {
     // the end, every change of the batch is undone and endBatch() throws saying so.
     void beginBatch();
     void endBatch();
+    // Ends the outermost batch taking back every change made in it (records written and appended),
+    // for callers that change all or nothing. Also after an endBatch() that threw.
+    void rollbackBatch() noexcept;
 
     // ---- field access on the current record (or the edit buffer)
     std::string getString(std::string_view field) const; // C without trailing blanks; others as text
@@ -168,7 +184,10 @@ class Table {
     int fieldOrThrow(std::string_view name) const;
     uint8_t* writableBuffer(std::string_view field, int& index);
     void requireOpen() const;
-    void loadRecords();
+    void removeLeftovers();
+    // `consistent`: read under the readers' lock, so records past the header's count are not
+    // another writer's work in progress.
+    void loadRecords(bool consistent = true);
     void checkRecords();
     void writeRecord(long recno, const uint8_t* data);
     void appendRecord(const uint8_t* data);
@@ -181,11 +200,22 @@ class Table {
         ~WriteSection() { table.endWrite(); }
         Table& table;
     };
-    void adoptAppendedRecords();
+    // Read sections hold the readers' side of that lock (PosixFile::lockReads); they nest, and
+    // inside a write section they take nothing, the writers' lock covering them.
+    struct ReadSection {
+        explicit ReadSection(Table& t);
+        ~ReadSection();
+        Table& table;
+    };
+    bool readLocked() const { return readHeld_ || writeDepth_ > 0; }
+    // Records other writers appended since the count was read join this view. `strict`: a count
+    // the file does not hold is an error (a writer relies on it) rather than left as it was.
+    void adoptAppendedRecords(bool strict = true);
     void markCurrent(uint8_t mark);
     void truncateRecords(long count) noexcept;
     void restoreRecord(long recno, const uint8_t* data) noexcept;
     void undoBatch() noexcept;
+    void restampAfterUndo() noexcept;
     void touch() {
         ++generation_;
         visibleCountValid_ = false;
@@ -197,18 +227,29 @@ class Table {
     void updateTagsFor(long recno, const uint8_t* oldData, const uint8_t* newData);
     // The index file's stamp (which state of the table it describes).
     bool indexStampMatches(const PosixFile& index, const FileVersion& table) const;
+    // The stamp names a table of this very size and time under another identity: the table and
+    // its index were copied together (cp -p, a backup put back).
+    bool indexStampNamesACopy(const PosixFile& index, const FileVersion& table) const;
+    // The copy's cheap check: a few records, first and last among them, are where each tag puts them.
+    bool tagsHoldSampleRecords(PosixFile& index);
+    bool walkIndexFile(TagIndex& tag, const std::function<bool(long)>& offer);
     void stampIndexFile();
     std::array<uint8_t, cdx::kStampSize> markTable();
     void beginIndexedWrite();
     void noteTagOffsets();
-    struct TagEdit {
-        TagIndex* tag;
-        bool had, has; // the tag held the record before / holds it after
-        std::array<uint8_t, 240> oldKey, newKey;
+    // A record a write changed, with its bytes from before (null: appended by the write).
+    struct RecordChange {
+        uint32_t recno;
+        const uint8_t* before;
     };
-    // Moves the record's entries in the index file itself; false when it cannot (then the whole
-    // file is written).
-    bool editIndexInPlace(const std::vector<TagEdit>& edits, uint32_t recno);
+    // Brings the index file in step with changed records: their entries move in place, or the
+    // whole file is written anew when that is cheaper or the file did not describe the table.
+    void writeIndexChanges(const std::vector<RecordChange>& changes);
+    bool rebuildCheaper(size_t changedRecords) const;
+    // False when an entry is not where the order puts it (the file is then written whole).
+    bool moveEntriesInPlace(const std::vector<RecordChange>& changes);
+    bool movePlainEntries(cdx::IndexEditor& editor, TagIndex& tag, const std::vector<RecordChange>& changes);
+    bool moveUniqueEntries(cdx::IndexEditor& editor, TagIndex& tag, const std::vector<RecordChange>& changes);
     void saveIndexFile();
     std::vector<cdx::Tag> indexImage();
     std::string indexPath() const;
@@ -242,6 +283,8 @@ class Table {
     FileVersion tagsVersion_;            // the table as the tags built in memory describe it
     bool indexWasCurrent_ = false;       // the index file described the table before this write
     int writeDepth_ = 0;
+    int readDepth_ = 0;
+    bool readHeld_ = false;
     long batchStartCount_ = 0;
     bool batchLocked_ = false;
     std::map<long, std::vector<uint8_t>> batchUndo_; // edited records as before the batch

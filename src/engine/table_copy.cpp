@@ -11,6 +11,10 @@
 
 namespace qv::engine {
 
+namespace {
+constexpr size_t kCopyBlockBytes = size_t(1) << 20;
+}
+
 // ------------------------------------------------------------------ copies
 
 int Table::AppendFrom(const std::string& sourcePath, int kind) {
@@ -58,11 +62,11 @@ int Table::AppendFrom(const std::string& sourcePath, int kind) {
                     std::memset(dst, ' ', pr.to->width); // a value that does not fit stays empty
                 }
             }
+            source.checkShortened(); // the record was read whole above: zeros are not appended
             appendRecord(rec.data());
             for (auto& t : tags_)
                 t->invalidate();
         }
-        indexFileDirty_ = true;
     } catch (const EngineError& e) {
         lastError_ = std::string(e.what()) + " (" + std::to_string(recordCount_ - before) +
                      " records were appended before it)";
@@ -97,17 +101,22 @@ int Table::CopyFile(const std::string& target) {
         AtomicReplacement out(target);
         out.file().writeAt(0, head.data(), head.size());
         const size_t recLen = header_.recordLength;
-        const long chunk = std::max<long>(1, recordCount_ / 100);
+        // Through a buffer rather than from the mapping: a page another program cut off reads as
+        // zeros (and is noticed) instead of failing the write.
+        const long chunk = std::max<long>(1, long(kCopyBlockBytes / recLen));
+        std::vector<uint8_t> block(size_t(chunk) * recLen);
         int reported = -1;
         for (long r = 0; r < recordCount_; r += chunk) {
             long n = std::min(chunk, recordCount_ - r);
-            out.file().writeAt(head.size() + size_t(r) * recLen, records() + size_t(r) * recLen,
-                               size_t(n) * recLen);
+            std::memcpy(block.data(), records() + size_t(r) * recLen, size_t(n) * recLen);
+            checkShortened();
+            out.file().writeAt(head.size() + size_t(r) * recLen, block.data(), size_t(n) * recLen);
             int percent = static_cast<int>((r + n) * 100 / std::max<long>(1, recordCount_));
             if (gauge_ && percent != reported) gauge_(reported = percent);
         }
         const uint8_t marker = 0x1A;
         out.file().writeAt(head.size() + size_t(recordCount_) * recLen, &marker, 1);
+        checkShortened();
         out.commit();
         Table probe;
         probe.setPath(target);
@@ -152,6 +161,7 @@ int Table::CopyFileText(const std::string& target, int kind) {
             out.push_back('\r');
             out.push_back('\n');
         }
+        checkShortened();
         replaceFileAtomically(target, out);
     } catch (const EngineError& e) {
         lastError_ = e.what();

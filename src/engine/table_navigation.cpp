@@ -1,12 +1,14 @@
 // Moving through a table in its order under its filter: Query, counts, First/Next/..., Locate.
 #include "engine/table.h"
 
+#include "engine/cdx_walk.h"
 #include "engine/codepage.h"
 #include "engine/table_index.h"
 #include "engine/value_text.h"
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace qv::engine {
 
@@ -78,6 +80,7 @@ long Table::QueryRecCount() {
             if (!filter_ || filter_->test(rec)) ++n;
         }
     }
+    checkShortened();
     visibleCount_ = n;
     visibleCountValid_ = true;
     return n;
@@ -93,9 +96,103 @@ std::vector<uint32_t> Table::visibleRecords() {
         long r = recnoAt(tag, i);
         if (isVisible(r)) out.push_back(static_cast<uint32_t>(r));
     }
+    checkShortened();
     visibleCount_ = static_cast<long>(out.size());
     visibleCountValid_ = true;
     return out;
+}
+
+void Table::forEachVisible(const std::function<bool(long recno)>& visit) {
+    if (!isOpen()) return;
+    // A refused post keeps the record in edit mode; moving on would carry its buffer away.
+    if (state_ != State::Browse && !Post()) return;
+    ensureTagsLoaded();
+    auto offer = [&](long r) {
+        if (!isVisible(r)) return true;
+        checkShortened(); // what isVisible read may be a missing page's zeros
+        return visit(r);
+    };
+    TagIndex* tag =
+        order_ > 0 && order_ <= static_cast<int>(tags_.size()) ? tags_[size_t(order_ - 1)].get() : nullptr;
+    if (!tag) {
+        for (long r = 1; r <= recordCount_; ++r)
+            if (!offer(r)) return;
+        checkShortened();
+        return;
+    }
+    if (!tag->built() && tag->fileOffset() != 0 && !indexDamaged_ && walkIndexFile(*tag, offer)) return;
+    ensureTagBuilt(*tag);
+    for (long i = 0; i < tag->size(); ++i)
+        if (!offer(recnoAt(tag, i))) return;
+    checkShortened();
+}
+
+// The tag's entries straight from the index file, a few leaves per hold of the readers' lock.
+// Between holds other writers may change the file: the walk then finds its place again after the
+// last entry it gave. False when the file does not describe the table at the start (the caller
+// walks the tag built from the records); when it stops describing it midway (a program that takes
+// no lock), the walk goes on in the tag built from the records, after the same entry.
+bool Table::walkIndexFile(TagIndex& tag, const std::function<bool(long)>& offer) {
+    constexpr int kLeavesPerHold = 64;
+    const char type = tag.expression().keyType();
+    PosixFile f;
+    std::unique_ptr<cdx::TagWalker> walker;
+    std::vector<uint8_t> keys, lastKey;
+    std::vector<uint32_t> recnos;
+    uint32_t lastRecno = 0;
+    FileVersion seen{};
+    bool begun = false, more = true;
+    while (more) {
+        keys.clear();
+        recnos.clear();
+        bool current = false;
+        {
+            ReadSection read(*this);
+            adoptAppendedRecords(false);
+            const FileVersion now = versionOf(file_);
+            try {
+                if (!walker || now != seen) {
+                    // A writer may have put a new file in the old one's place.
+                    f.open(indexPath(), false);
+                    walker = std::make_unique<cdx::TagWalker>(f, tag.fileOffset(), type, tag.descending());
+                    current = indexStampMatches(f, now);
+                    if (current && !begun)
+                        walker->start();
+                    else if (current)
+                        walker->seekPast(lastKey.data(), lastRecno);
+                } else {
+                    current = true;
+                }
+                seen = now;
+                for (int i = 0; current && i < kLeavesPerHold && (more = walker->next(keys, recnos)); ++i) {
+                }
+            } catch (const EngineError&) {
+                current = false; // a page not understood: the records decide
+            }
+        }
+        if (!current) {
+            if (!begun) return false;
+            // Midway: on in the tag built from the records, after the last entry given.
+            ensureTagBuilt(tag);
+            const long lb = tag.lowerBound(lastKey.data(), lastRecno);
+            const bool exact = lb < tag.size() && tag.recnoAt(lb) == lastRecno &&
+                               std::equal(lastKey.begin(), lastKey.end(), tag.keyAt(lb));
+            const long from = tag.descending() ? tag.size() - lb : (exact ? lb + 1 : lb);
+            for (long i = from; i < tag.size(); ++i)
+                if (!offer(recnoAt(&tag, i))) return true;
+            checkShortened();
+            return true;
+        }
+        begun = true;
+        for (uint32_t r : recnos)
+            if (!offer(r)) return true;
+        if (!recnos.empty()) {
+            lastKey.assign(keys.end() - walker->keyLength(), keys.end());
+            lastRecno = recnos.back();
+        }
+    }
+    checkShortened();
+    return true;
 }
 
 // Where the current record sits in the order: the logical position to step forward from and the
@@ -114,11 +211,13 @@ void Table::moveFrom(long position, int step) {
     for (long i = position; i >= 0 && i < n; i += step) {
         long r = recnoAt(tag, i);
         if (isVisible(r)) {
+            checkShortened();
             recno_ = r;
             bof_ = eof_ = false;
             return;
         }
     }
+    checkShortened();
     if (step > 0)
         eof_ = true;
     else
@@ -237,11 +336,13 @@ long Table::Locate(const std::string& expression, bool continueFromCurrent) {
     for (long i = start; i < n; ++i) {
         long r = recnoAt(tag, i);
         if (isVisible(r) && e->test(recordData(r))) {
+            checkShortened();
             recno_ = r;
             bof_ = eof_ = false;
             return r;
         }
     }
+    checkShortened();
     return 0;
 }
 
@@ -266,11 +367,13 @@ bool Table::LocateField(std::string_view field, std::string_view value) {
     for (long i = 0; i < n; ++i) {
         long r = recnoAt(tag, i);
         if (isVisible(r) && same(fieldText(idx, recordData(r)), value)) {
+            checkShortened();
             recno_ = r;
             bof_ = eof_ = false;
             return true;
         }
     }
+    checkShortened();
     return false;
 }
 

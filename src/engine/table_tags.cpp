@@ -62,6 +62,10 @@ void Table::beginIndexedWrite() {
 void Table::ensureTagsLoaded() {
     if (tagsLoaded_ || !isOpen()) return;
     tagsLoaded_ = true;
+    // The index file and the record count from one state: another writer's append is either
+    // wholly in both or in neither.
+    ReadSection read(*this);
+    if (writeDepth_ == 0 && readLocked()) adoptAppendedRecords(false);
     const std::string cdxPath = indexPath();
     const std::string cdxName = fileNameOf(cdxPath);
     if (!fileExists(cdxPath)) {
@@ -78,17 +82,20 @@ void Table::ensureTagsLoaded() {
         }
     };
     // An index file whose stamp names the table as it is was written for it: only its directory
-    // is read now, and a tag's entries when its order is needed. Any other is read whole and
-    // checked against the records.
+    // is read now, and a tag's entries when its order is needed. One copied with its table is
+    // trusted the same way once a few records are found where it puts them. Any other is read
+    // whole and checked against the records.
     const FileVersion version = versionOf(file_);
-    bool trusted = false;
+    enum class Trust { Stamped, Copied, None } trust = Trust::None;
+    PosixFile f;
     try {
-        PosixFile f;
         f.open(cdxPath, false);
-        trusted = indexStampMatches(f, version);
-        onDisk = cdx::read(f, keyTypeOf, !trusted);
-        if (trusted && !(versionOf(file_) == version && indexStampMatches(f, version))) {
-            trusted = false; // changed while read
+        trust = indexStampMatches(f, version)      ? Trust::Stamped
+                : indexStampNamesACopy(f, version) ? Trust::Copied
+                                                   : Trust::None;
+        onDisk = cdx::read(f, keyTypeOf, trust == Trust::None);
+        if (trust == Trust::Stamped && !(versionOf(file_) == version && indexStampMatches(f, version))) {
+            trust = Trust::None; // changed while read, by a writer that takes no lock
             onDisk = cdx::read(f, keyTypeOf, true);
         }
     } catch (const EngineError& e) {
@@ -99,7 +106,7 @@ void Table::ensureTagsLoaded() {
         return;
     }
     tagsVersion_ = version;
-    bool agrees = true;
+    std::vector<std::pair<TagIndex*, uint32_t>> placed; // our tags and where the file holds them
     for (auto& t : onDisk) {
         std::unique_ptr<Expression> expr, condition;
         try {
@@ -116,30 +123,84 @@ void Table::ensureTagsLoaded() {
             }
         } catch (const ExpressionError& e) {
             faults_.push_back(cdxName + ": tag " + t.name + " is kept but not kept up to date: " + e.what());
-            foreignTags_.push_back(std::move(t));
+            foreignTags_.push_back(t);
             continue;
         }
         auto tag = std::make_unique<TagIndex>(upperAscii(t.name), t.expression, t.unique, t.descending,
                                               std::move(expr), t.forExpression, std::move(condition));
-        if (trusted) {
-            tag->setFileOffset(t.headerOffset);
-        } else {
-            tag->build(records(), recordCount_, header_.recordLength);
-            if (!tag->sameEntries(t)) agrees = false;
-        }
+        placed.emplace_back(tag.get(), t.headerOffset);
         tags_.push_back(std::move(tag));
     }
     std::sort(tags_.begin(), tags_.end(), [](const auto& a, const auto& b) { return a->name() < b->name(); });
-    foreignEntriesPending_ = trusted && !foreignTags_.empty();
+    for (auto& [tag, offset] : placed)
+        tag->setFileOffset(offset);
+    if (trust == Trust::Copied && !tagsHoldSampleRecords(f)) {
+        trust = Trust::None;
+        try {
+            onDisk = cdx::read(f, keyTypeOf, true);
+        } catch (const EngineError&) {
+            onDisk.clear(); // read whole before; unreadable now means it changed: rebuilt below
+        }
+    }
+    bool agrees = true;
+    if (trust == Trust::None) {
+        for (auto& [tag, offset] : placed) {
+            tag->build(records(), recordCount_, header_.recordLength);
+            checkShortened();
+            const auto it = std::find_if(onDisk.begin(), onDisk.end(),
+                                         [&, o = offset](const cdx::Tag& t) { return t.headerOffset == o; });
+            if (it == onDisk.end() || !tag->sameEntries(*it)) agrees = false;
+        }
+    }
+    foreignEntriesPending_ = trust != Trust::None && !foreignTags_.empty();
     if (!agrees) {
         faults_.push_back(cdxName + ": index did not match the table; rebuilt");
         indexFileDirty_ = true;
         saveIndexFile();
-    } else if (!trusted && file_.writable() && batchDepth_ == 0) {
+    } else if (trust != Trust::Stamped && file_.writable() && batchDepth_ == 0) {
         // Checked and found right: the stamp spares the next open the check.
         WriteSection lock(*this);
         if (versionOf(file_) == version) stampIndexFile();
     }
+}
+
+bool Table::indexStampNamesACopy(const PosixFile& index, const FileVersion& table) const {
+    std::array<uint8_t, cdx::kStampSize> stamp{};
+    if (index.readSome(cdx::kStampOffset, stamp.data(), stamp.size()) != stamp.size()) return false;
+    FileVersion named = table;
+    named.device = ~table.device; // any other identity
+    named.inode = ~table.inode;
+    const auto expected = cdx::stampFor(named);
+    // Magic, size and time as the table has them; device and inode (bytes 8 to 24) not.
+    return std::equal(stamp.begin(), stamp.begin() + 8, expected.begin()) &&
+           std::equal(stamp.begin() + 24, stamp.end(), expected.begin() + 24) &&
+           stamp != cdx::stampFor(table);
+}
+
+bool Table::tagsHoldSampleRecords(PosixFile& index) {
+    if (recordCount_ == 0) return true;
+    constexpr long kSamples = 8;
+    cdx::IndexEditor reader(index); // only looks
+    try {
+        for (const auto& tag : tags_) {
+            const char type = tag->expression().keyType();
+            std::array<uint8_t, kMaxKeyLength> key{};
+            for (long i = 0; i < kSamples; ++i) {
+                const long r = recordCount_ == 1 ? 1 : 1 + (recordCount_ - 1) * i / (kSamples - 1);
+                if (!tag->keyOf(recordData(r), key.data())) continue;
+                if (tag->unique()) {
+                    const auto holder = reader.find(tag->fileOffset(), type, key.data());
+                    if (!holder || *holder > uint32_t(r)) return false;
+                } else if (!reader.contains(tag->fileOffset(), type, key.data(), uint32_t(r))) {
+                    return false;
+                }
+            }
+        }
+    } catch (const EngineError&) {
+        return false;
+    }
+    checkShortened();
+    return true;
 }
 
 void Table::ensureTagBuilt(TagIndex& tag) {
@@ -147,6 +208,7 @@ void Table::ensureTagBuilt(TagIndex& tag) {
     // The index file's entries when it still describes the table; else the records'.
     if (tag.fileOffset() != 0 && !indexDamaged_) {
         try {
+            ReadSection read(*this);
             PosixFile f;
             f.open(indexPath(), false);
             const FileVersion now = versionOf(file_);
@@ -179,6 +241,10 @@ void Table::ensureTagBuilt(TagIndex& tag) {
         tagsVersion_ = now;
     }
     tag.build(records(), recordCount_, header_.recordLength);
+    if (map_.shortened()) {
+        tag.invalidate();
+        checkShortened();
+    }
 }
 
 TagIndex* Table::currentTag() {
@@ -256,85 +322,6 @@ void Table::noteTagOffsets() {
     }
 }
 
-// The index file changes page by page; the stamp that closes the change is one of its writes, so
-// a failure puts every page back and leaves the file as it was.
-bool Table::editIndexInPlace(const std::vector<TagEdit>& edits, uint32_t recno) {
-    for (const TagEdit& e : edits)
-        if (e.tag->fileOffset() == 0) return false;
-    PosixFile f;
-    f.open(indexPath(), true);
-    cdx::IndexEditor editor(f);
-    try {
-        for (const TagEdit& e : edits) {
-            const uint32_t at = e.tag->fileOffset();
-            const char type = e.tag->expression().keyType();
-            if (e.had && !editor.remove(at, type, e.oldKey.data(), recno)) {
-                editor.rollback();
-                return false; // not where the order puts it: the file is written whole instead
-            }
-            if (e.has) editor.insert(at, type, e.newKey.data(), recno);
-        }
-        const auto stamp = markTable();
-        editor.write(cdx::kStampOffset, stamp.data(), stamp.size());
-    } catch (const EngineError&) {
-        editor.rollback();
-        if (editor.writeFailed()) throw;
-        return false;
-    }
-    return true;
-}
-
-void Table::updateTagsFor(long recno, const uint8_t* oldData, const uint8_t* newData) {
-    ensureTagsLoaded();
-    if (batchDepth_ > 0) {
-        // The batch's end writes the whole index file once, if any key moved.
-        for (auto& t : tags_) {
-            std::array<uint8_t, kMaxKeyLength> oldKey{}, newKey{};
-            const bool had = oldData && t->keyOf(oldData, oldKey.data()),
-                       has = t->keyOf(newData, newKey.data());
-            if (had == has && (!has || std::memcmp(oldKey.data(), newKey.data(), t->keyLength()) == 0))
-                continue;
-            for (auto& u : tags_)
-                u->invalidate();
-            indexFileDirty_ = true;
-            break;
-        }
-        return;
-    }
-    if (tags_.empty()) {
-        if (!foreignTags_.empty() && indexWasCurrent_) stampIndexFile();
-        return;
-    }
-    // Which tags the change moves, from which key to which.
-    std::vector<TagEdit> edits;
-    bool wholeFile = !indexWasCurrent_;
-    for (auto& t : tags_) {
-        TagEdit e{t.get(), false, false, {}, {}};
-        e.had = oldData && t->keyOf(oldData, e.oldKey.data());
-        e.has = t->keyOf(newData, e.newKey.data());
-        if (e.had == e.has && (!e.has || std::memcmp(e.oldKey.data(), e.newKey.data(), t->keyLength()) == 0))
-            continue;
-        if (t->unique()) wholeFile = true; // which record holds a key depends on the others
-        if (t->built()) t->update(oldData, newData, static_cast<uint32_t>(recno));
-        edits.push_back(e);
-    }
-    tagsVersion_ = versionOf(file_); // the tags in memory follow this write
-    try {
-        if (edits.empty()) {
-            if (indexWasCurrent_) stampIndexFile();
-            return;
-        }
-        if (!wholeFile && editIndexInPlace(edits, static_cast<uint32_t>(recno))) return;
-        indexFileDirty_ = true;
-        saveIndexFile();
-    } catch (...) {
-        // The tags in memory moved ahead of the file; the caller undoes the record, these follow.
-        for (auto& t : tags_)
-            t->invalidate();
-        throw;
-    }
-}
-
 int Table::IndexTag(const std::string& tagName, const std::string& expression, bool unique, bool descending) {
     lastError_.clear();
     if (!isOpen() || state_ != State::Browse) {
@@ -372,6 +359,10 @@ int Table::IndexTag(const std::string& tagName, const std::string& expression, b
     std::erase_if(foreignTags_, [&](const auto& t) { return upperAscii(t.name) == name; });
     auto tag = std::make_unique<TagIndex>(name, expression, unique, descending, std::move(expr));
     tag->build(records(), recordCount_, header_.recordLength);
+    if (map_.shortened()) {
+        lastError_ = fileName_ + " was shortened by another program while being read";
+        return 0;
+    }
     tags_.push_back(std::move(tag));
     std::sort(tags_.begin(), tags_.end(), [](const auto& a, const auto& b) { return a->name() < b->name(); });
     indexFileDirty_ = true;
@@ -465,18 +456,30 @@ void Table::endBatch() {
     } release{*this, batchLocked_};
     batchLocked_ = false;
     if (!isOpen()) return;
-    const bool changed = recordCount_ > batchStartCount_ || !batchUndo_.empty();
-    if (release.locked && recordCount_ > batchStartCount_ && !tags_.empty()) indexFileDirty_ = true;
+    const size_t changed = batchUndo_.size() + size_t(std::max(0L, recordCount_ - batchStartCount_));
     try {
-        if (indexFileDirty_)
+        if (indexFileDirty_) {
             saveIndexFile();
-        else if (release.locked && changed && indexWasCurrent_)
-            stampIndexFile(); // no key moved: the file still describes the table
+        } else if (release.locked && changed > 0) {
+            if (rebuildCheaper(changed)) {
+                indexFileDirty_ = true;
+                saveIndexFile();
+            } else {
+                std::vector<RecordChange> changes;
+                changes.reserve(changed);
+                for (const auto& [recno, bytes] : batchUndo_)
+                    changes.push_back({static_cast<uint32_t>(recno), bytes.data()});
+                for (long r = batchStartCount_ + 1; r <= recordCount_; ++r)
+                    changes.push_back({static_cast<uint32_t>(r), nullptr});
+                writeIndexChanges(changes);
+            }
+        }
     } catch (const EngineError& e) {
         if (!release.locked) throw;
         const long added = recordCount_ - batchStartCount_;
         const size_t changed = batchUndo_.size();
         undoBatch();
+        restampAfterUndo();
         throw EngineError(std::string(e.what()) +
                           "; the table is as it was before: " + std::to_string(added) + " added and " +
                           std::to_string(changed) + " changed records were taken back");
@@ -484,7 +487,32 @@ void Table::endBatch() {
     batchUndo_.clear();
 }
 
+void Table::rollbackBatch() noexcept {
+    if (batchDepth_ == 0) return;
+    batchDepth_ = 0;
+    const bool locked = batchLocked_;
+    batchLocked_ = false;
+    if (isOpen() && locked) {
+        undoBatch();
+        restampAfterUndo();
+    }
+    if (locked) endWrite();
+}
+
+// After an undo the records are those the index file described at the batch's start (the batch
+// writes the file only at its end, and a failed write there is put back): the stamp says so again,
+// sparing the next open a check.
+void Table::restampAfterUndo() noexcept {
+    try {
+        if (indexWasCurrent_ && !indexDamaged_ && fileExists(indexPath())) stampIndexFile();
+    } catch (...) {
+    }
+}
+
 void Table::undoBatch() noexcept {
+    // A record still being written goes with the batch: posting it now could fail again, inside
+    // the undo of the first failure.
+    if (state_ != State::Browse) Cancel();
     for (const auto& [recno, bytes] : batchUndo_)
         if (recno <= recordCount_) restoreRecord(recno, bytes.data());
     if (recordCount_ > batchStartCount_) truncateRecords(batchStartCount_);
@@ -493,7 +521,15 @@ void Table::undoBatch() noexcept {
         t->invalidate();
     indexFileDirty_ = false;
     touch();
-    if (recno_ > recordCount_) First();
+    if (recno_ > recordCount_) {
+        recno_ = 0;
+        bof_ = eof_ = true;
+        try {
+            First();
+        } catch (...) {
+            // Reading the order may fail as the write did; the table stays at no record.
+        }
+    }
 }
 
 } // namespace qv::engine

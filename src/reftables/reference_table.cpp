@@ -89,6 +89,9 @@ std::vector<std::string> ReferenceTable::openAtStart(const std::string& director
     }
     if (!isOpen() && !openTable(true)) return report_;
     ensureDefaultIndex();
+    // The creation and upgrade above needed the file to themselves; from here on it is opened
+    // shared, so quorvane-cli can read the tables while the program runs.
+    if (isOpen() && table().exclusive() && reopen(false)) setDefaultOrder();
     return report_;
 }
 

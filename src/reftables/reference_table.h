@@ -1,4 +1,4 @@
-// What the four reference tables share: a layout, the file in the program's working directory,
+// What the four reference tables share: a layout, the file in the user's data folder,
 // the opening at program start (create, upgrade, "Default" order), and the pack after every deletion.
 #pragma once
 

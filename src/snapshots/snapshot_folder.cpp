@@ -30,14 +30,6 @@ QString modelName(int model) {
 
 } // namespace
 
-QString defaultDataFolder() {
-    const QString chosen = qEnvironmentVariable("QUORVANE_DATA_DIR");
-    if (!chosen.isEmpty()) return chosen;
-    const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!xdg.isEmpty()) return xdg + "/Quorvane";
-    return QDir::homePath() + "/.local/share/Quorvane";
-}
-
 QString snapshotFolder(const QString& dataFolder) {
     return QDir(dataFolder).filePath("Snapshots");
 }

@@ -10,9 +10,7 @@
 
 namespace qv::snapshots {
 
-// The user's data folder as the program's scripts choose it: QUORVANE_DATA_DIR, else
-// $XDG_DATA_HOME/Quorvane, else ~/.local/share/Quorvane.
-QString defaultDataFolder();
+// The snapshots of a data folder (core::dataFolder() is the user's).
 QString snapshotFolder(const QString& dataFolder);
 
 enum class SnapshotKind { Channels, TrunkedBank };

@@ -2,8 +2,6 @@
 
 #include "core/settings_store.h"
 
-#include <QDir>
-
 namespace qv::snapshots {
 
 namespace {
@@ -29,11 +27,6 @@ bool verifyAfterUpload(const core::SettingsStore& settings, scanner::LinkTiming 
 
 void setVerifyAfterUpload(core::SettingsStore& settings, scanner::LinkTiming timing, bool on) {
     if (verifyAfterUpload(settings, timing) != on) settings.WriteBool(kSection, verifyKey(timing), on);
-}
-
-QString programDataFolder() {
-    const QString chosen = qEnvironmentVariable("QUORVANE_DATA_DIR");
-    return chosen.isEmpty() ? QDir::currentPath() : chosen;
 }
 
 } // namespace qv::snapshots

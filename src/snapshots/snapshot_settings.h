@@ -19,8 +19,4 @@ void setSnapshotBeforeUpload(core::SettingsStore& settings, bool on);
 bool verifyAfterUpload(const core::SettingsStore& settings, scanner::LinkTiming timing);
 void setVerifyAfterUpload(core::SettingsStore& settings, scanner::LinkTiming timing, bool on);
 
-// The program's data folder: QUORVANE_DATA_DIR when set, else the folder it runs in (where its
-// reference tables are).
-QString programDataFolder();
-
 } // namespace qv::snapshots

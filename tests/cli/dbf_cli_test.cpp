@@ -279,3 +279,103 @@ TEST(DbfCliFullDisk, AppendStopsWithAMessageAndLeavesAWholeTable) {
         }
     }
 }
+
+TEST_F(DbfCli, UpdateAndRecallChangeRecordsWithDbfAppendsChecks) {
+    ASSERT_EQ(cli({"dbf-index", file, "Chan", "STR(Channel,5)"}).code, 0);
+    auto r = cli({"dbf-update", file, "2", "CH_Name=Fire Main", "Channel=9", "Date=01/02/2025"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(
+        cli({"dbf-query", file, "--fields", "CH_Name,Channel,Date", "--filter", "Talkgroup = \"100\""}).out,
+        "Fire Main\t9\t01/02/2025\n");
+    EXPECT_EQ(cli({"dbf-query", file, "--order", "Chan", "--fields", "Talkgroup"}).out,
+              "55\n9\n1203\n16\n100\n")
+        << "the tag follows the new value";
+    r = cli({"dbf-update", file, "--filter", "UPPER(System) = \"METRO\"", "Bank=Z", "Notes=Café"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(cli({"dbf-query", file, "--fields", "Bank,Notes", "--filter", "Bank = \"Z\""}).out,
+              "Z\tCafé\nZ\tCafé\nZ\tCafé\n");
+
+    ASSERT_EQ(cli({"dbf-delete", file, "1", "4", "5"}).code, 0);
+    r = cli({"dbf-recall", file, "4"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(cli({"dbf-query", file, "--fields", "Talkgroup"}).out, "100\n55\n16\n");
+    r = cli({"dbf-recall", file, "--filter", "Talkgroup = \"9\" .OR. Talkgroup = \"55\""});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(cli({"dbf-query", file, "--fields", "Talkgroup"}).out, "100\n55\n16\n9\n");
+
+    const auto before = readBytes(file);
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    } refused[] = {
+        {{"dbf-update", file, "2", "System=Much Too Long For Twenty"},
+         "field SYSTEM: 24 characters do not fit its width of 20\n"},
+        {{"dbf-update", file, "2", "Channel=abc"}, "field CHANNEL: "},
+        {{"dbf-update", file, "2", "Talkgroup=ab\xff"}, "field TALKGROUP: invalid UTF-8 at byte 3\n"},
+        {{"dbf-update", file, "2", "Talkgroup=中"},
+         "The TALKGROUP field holds \"中\" (U+4E2D), which the table cannot store: it keeps only "
+         "Windows-1252 "
+         "characters.\n"},
+        {{"dbf-update", file, "2", "Notes=a\tb"}, "field NOTES: control characters are not allowed\n"},
+        {{"dbf-update", file, "2", "Nope=1"}, "no field named Nope\n"},
+        {{"dbf-update", file, "2", "Channel"}, "not FIELD=VALUE: Channel"},
+        {{"dbf-update", file, "9", "Channel=1"}, "no record 9 (the table has 5)\n"},
+        {{"dbf-update", file, "2"}, "usage: "},
+        {{"dbf-update", file, "--filter", "Channel >", "Channel=1"}, "Invalid Query Expression: "},
+        {{"dbf-recall", file, "0"}, "not a record number: 0\n"},
+        {{"dbf-recall", file}, "usage: "},
+    };
+    for (const auto& c : refused) {
+        std::string trace;
+        for (size_t i = 0; i < c.args.size(); ++i)
+            trace += i == 1 ? " FILE" : " " + c.args[i];
+        SCOPED_TRACE(trace);
+        r = cli(c.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        if (c.message.back() == '\n')
+            EXPECT_EQ(r.err, c.message);
+        else
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(readBytes(file), before);
+}
+
+// The index file a new tag is written in names the table, so the next writer trusts it.
+TEST_F(DbfCli, AFirstIndexCarriesItsStampAndAReadOnlyTableSaysSo) {
+    auto r = cli({"dbf-index", file, "Sys", "UPPER(System)"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = cli({"dbf-append", file}, "Harbor\t77\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+
+    // A file we may read but not write: a read-only file system for root, who may write any file.
+    std::string readOnly = file;
+    struct Unmount {
+        std::string path;
+        ~Unmount() {
+            if (!path.empty()) ::umount2(path.c_str(), MNT_DETACH);
+        }
+    } unmount;
+    if (::geteuid() == 0) {
+        const std::string mnt = dir.file("ro");
+        std::filesystem::create_directory(mnt);
+        if (::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=1m") != 0) GTEST_SKIP() << "cannot mount a tmpfs";
+        unmount.path = mnt;
+        readOnly = mnt + "/TG.DBF";
+        std::filesystem::copy_file(file, readOnly);
+        std::filesystem::copy_file(dir.file("TG.CDX"), mnt + "/TG.CDX");
+        ASSERT_EQ(::mount(nullptr, mnt.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    } else {
+        ::chmod(file.c_str(), 0444);
+    }
+    for (const auto& args : std::vector<std::vector<std::string>>{{"dbf-delete", readOnly, "1"},
+                                                                  {"dbf-update", readOnly, "1", "Bank=Q"},
+                                                                  {"dbf-append", readOnly}}) {
+        SCOPED_TRACE(args[0]);
+        r = cli(args, "x\n");
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err.rfind(readOnly + ": table is read-only; ", 0), 0u) << r.err;
+    }
+}

@@ -5,6 +5,7 @@
 #include "core/scripted_prompter.h"
 #include "core/settings_store.h"
 #include "core/talkgroup_file.h"
+#include "engine/file_io.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -263,18 +264,17 @@ TEST(TalkgroupUpgradeKill, TheNextOpenFinishesTheUpgradeAndRemovesItsOwnLeftover
     EXPECT_GE(steps, 3);
 }
 
-TEST_F(TalkgroupFile, LeftoversBesideAFileInUseElsewhereAreLeftAlone) {
+TEST_F(TalkgroupFile, LeftoversOfALiveWriterAreLeftAlone) {
     makeTable("SHARED.DBF", [](auto&) {}, {{"A"}});
-    const std::string temporary = dir.file(".SHARED.DBF.Ab12Cd");
-    qv::test::writeBytes(temporary, {'x'});
-    {
-        Table other; // another program's open, perhaps in the middle of a replace
-        other.setPath(dir.file("SHARED.DBF"));
-        other.open();
-        ASSERT_TRUE(db.openFile(path("SHARED.DBF")));
-        EXPECT_TRUE(QFile::exists(QString::fromStdString(temporary)));
-        db.close();
-    }
+    const std::string stale = dir.file(".SHARED.DBF.Ab12Cd");
+    qv::test::writeBytes(stale, {'x'});
+    // Another program in the middle of a replace holds its temporary.
+    qv::engine::AtomicReplacement writing(dir.file("SHARED.DBF"));
+    auto leftovers = qv::engine::replacementLeftovers(dir.file("SHARED.DBF"));
+    ASSERT_EQ(leftovers.size(), 2u);
+    const std::string live = leftovers[0] == stale ? leftovers[1] : leftovers[0];
     ASSERT_TRUE(db.openFile(path("SHARED.DBF")));
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(temporary)));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(live)));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(stale)));
+    db.close();
 }

@@ -237,3 +237,239 @@ TEST(IndexUpkeep, AnIndexFileIsTrustedOnlyWhileItNamesTheTableAsItIs) {
         EXPECT_TRUE(named) << "the stale index file went unnoticed";
     }
 }
+
+namespace {
+
+// The tags of `path`'s index file, and those a copy of the table gets when its tags are built anew.
+void expectSameAsBuiltAnew(const TempDir& dir, const std::string& path,
+                           const std::vector<Table::TagInfo>& tags) {
+    std::filesystem::copy_file(path, dir.file("FRESH.DBF"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(dir.file("FRESH.CDX"));
+    {
+        Table fresh;
+        fresh.setPath(dir.file("FRESH.DBF"));
+        fresh.setExclusive(true);
+        fresh.open();
+        for (const auto& tag : tags)
+            ASSERT_GT(fresh.IndexTag(tag.name, tag.expression, tag.unique, tag.descending), 0)
+                << fresh.lastError();
+    }
+    const auto kept = readIndex(dir.file("T.CDX")), built = readIndex(dir.file("FRESH.CDX"));
+    ASSERT_EQ(kept.size(), built.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        SCOPED_TRACE(kept[i].name);
+        EXPECT_EQ(kept[i].recnos, built[i].recnos);
+        EXPECT_EQ(kept[i].keys, built[i].keys);
+    }
+}
+
+} // namespace
+
+// A batch (dbf-append, tg-add, a mass change) and any change under a unique tag move entries in
+// place; only a batch that changes more than a tenth of the records writes the file anew.
+TEST(IndexUpkeep, BatchesAndUniqueTagsMoveEntriesInPlace) {
+    TempDir dir;
+    const std::string path = dir.file("T.DBF"), cdxPath = dir.file("T.CDX");
+    createTable(path, {{"NAME", 'C', 12, 0}, {"NUM", 'N', 6, 0}});
+    std::vector<Table::TagInfo> tags;
+    {
+        Table t;
+        t.setPath(path);
+        t.setExclusive(true);
+        t.open();
+        TableBatch batch(t);
+        for (int i = 0; i < 600; ++i)
+            appendRows(t, {{{"NAME", "n" + std::to_string(i % 97)}, {"NUM", std::to_string(i % 13)}}});
+    }
+    {
+        Table t;
+        t.setPath(path);
+        t.setExclusive(true);
+        t.open();
+        ASSERT_GT(t.IndexTag("NAME", "UPPER(NAME)", false, false), 0);
+        ASSERT_GT(t.IndexTag("NUMS", "NUM", true, false), 0);
+        ASSERT_GT(t.IndexTag("NAMESDOWN", "NAME", true, true), 0);
+        tags = t.tags();
+    }
+    const uint64_t inode = inodeOf(cdxPath);
+    struct Step {
+        const char* what;
+        std::function<void(Table&)> run;
+    };
+    const Step steps[] = {
+        {"a batch of appends, new keys and held ones",
+         [](Table& t) {
+             TableBatch batch(t);
+             for (int i = 0; i < 30; ++i)
+                 appendRows(t,
+                            {{{"NAME", "n" + std::to_string(90 + i)}, {"NUM", std::to_string(11 + i % 5)}}});
+         }},
+        {"the holder of a unique key gives it up: the next record with it holds it",
+         [](Table& t) {
+             t.GoTo(2); // first record of NUM 1 and of name n1
+             t.Edit();
+             t.setInteger("NUM", 500);
+             t.setString("NAME", "zz");
+             ASSERT_TRUE(t.Post());
+         }},
+        {"a record takes a key a later record holds, and the last record of a key gives it up",
+         [](Table& t) {
+             t.GoTo(1);
+             t.Edit();
+             t.setInteger("NUM", 15); // held by an appended record until now
+             ASSERT_TRUE(t.Post());
+             t.GoTo(2);
+             t.Edit();
+             t.setInteger("NUM", 501); // 500 was record 2's alone
+             ASSERT_TRUE(t.Post());
+         }},
+        {"deletions and recalls, one at a time and in a batch",
+         [](Table& t) {
+             t.GoTo(5);
+             t.Delete();
+             TableBatch batch(t);
+             for (long r = 7; r < 60; r += 9) {
+                 t.GoTo(r);
+                 t.Delete();
+             }
+             t.GoTo(5);
+             t.Recall();
+         }},
+        {"a batch of changes that moves keys back and forth",
+         [](Table& t) {
+             TableBatch batch(t);
+             for (long r = 3; r < 400; r += 7) {
+                 t.GoTo(r);
+                 t.Edit();
+                 t.setInteger("NUM", (r * 31) % 17);
+                 t.setString("NAME", "n" + std::to_string(r % 5));
+                 ASSERT_TRUE(t.Post());
+             }
+         }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        Table t;
+        t.setPath(path);
+        t.open();
+        t.SetDeleted(false);
+        s.run(t);
+        EXPECT_TRUE(t.faults().empty()) << t.faults()[0];
+        t.close();
+        EXPECT_EQ(inodeOf(cdxPath), inode) << "the index file was written anew, not in place";
+        expectSameAsBuiltAnew(dir, path, tags);
+    }
+    // More than a tenth of the records: the file is written anew, and right.
+    {
+        Table t;
+        t.setPath(path);
+        t.open();
+        TableBatch batch(t);
+        for (long r = 1; r <= 200; ++r) {
+            t.GoTo(r);
+            t.Edit();
+            t.setInteger("NUM", r % 3);
+            ASSERT_TRUE(t.Post());
+        }
+    }
+    EXPECT_NE(inodeOf(cdxPath), inode);
+    expectSameAsBuiltAnew(dir, path, tags);
+}
+
+// An ordered read takes the tag from the index file a few pages at a time: the same records in the
+// same order as the tag read whole, stopping when asked, and finding its place again when another
+// writer changes the file between two reads.
+TEST(IndexUpkeep, AnOrderedWalkReadsTheIndexFileAsItGoes) {
+    TempDir dir;
+    const std::string path = dir.file("T.DBF");
+    createTable(path, {{"NAME", 'C', 40, 0}, {"NUM", 'N', 6, 0}});
+    {
+        Table t;
+        t.setPath(path);
+        t.setExclusive(true);
+        t.open();
+        std::mt19937 rng(5);
+        TableBatch batch(t);
+        for (int i = 0; i < 3000; ++i)
+            appendRows(t, {{{"NAME", randomName(rng)}, {"NUM", std::to_string(rng() % 50)}}});
+        for (long r = 10; r <= 3000; r += 10) {
+            t.GoTo(r);
+            t.Delete();
+        }
+    }
+    {
+        Table t;
+        t.setPath(path);
+        t.setExclusive(true);
+        t.open();
+        ASSERT_GT(t.IndexTag("NAME", "UPPER(NAME)", false, false), 0);
+        ASSERT_GT(t.IndexTag("NUMDOWN", "NUM", false, true), 0);
+    }
+    for (const char* tag : {"NAME", "NUMDOWN"}) {
+        for (const char* filter : {"", "NUM < 20"}) {
+            SCOPED_TRACE(std::string(tag) + " " + filter);
+            Table whole;
+            whole.setPath(path);
+            whole.setReadOnly(true);
+            whole.open();
+            whole.SetOrder(whole.TagArea(tag));
+            whole.Query(filter);
+            const std::vector<long> expected = walk(whole); // First/Next read the tag into memory
+            Table t;
+            t.setPath(path);
+            t.setReadOnly(true);
+            t.open();
+            t.SetOrder(t.TagArea(tag));
+            t.Query(filter);
+            std::vector<long> seen;
+            t.forEachVisible([&](long r) {
+                seen.push_back(r);
+                return true;
+            });
+            EXPECT_EQ(seen, expected);
+            seen.clear();
+            t.forEachVisible([&](long r) {
+                seen.push_back(r);
+                return seen.size() < 10;
+            });
+            EXPECT_EQ(seen, std::vector<long>(expected.begin(), expected.begin() + 10));
+        }
+    }
+    // Another writer between two reads: every record visited once, in the tag's order, and the
+    // records of before all among them.
+    Table writer;
+    writer.setPath(path);
+    writer.open();
+    Table t;
+    t.setPath(path);
+    t.setReadOnly(true);
+    t.open();
+    t.SetOrder(t.TagArea("NAME"));
+    std::vector<std::pair<std::string, long>> seen;
+    long visits = 0;
+    t.forEachVisible([&](long r) {
+        t.GoTo(r);
+        seen.emplace_back(t.getString("NAME"), r);
+        if (++visits % 500 == 0) {
+            appendRows(writer,
+                       {{{"NAME", "Aaa early"}}, {{"NAME", "Zzz late"}}, {{"NAME", t.getString("NAME")}}});
+            writer.GoTo(visits); // a record ahead of the walk moves behind it
+            writer.Edit();
+            writer.setString("NAME", "AAAA");
+            writer.Post();
+        }
+        return true;
+    });
+    std::vector<std::pair<std::string, long>> sorted = seen;
+    for (auto& [name, r] : sorted)
+        for (auto& ch : name)
+            ch = char(std::toupper(ch));
+    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
+    std::vector<long> recnos;
+    for (const auto& e : seen)
+        recnos.push_back(e.second);
+    std::sort(recnos.begin(), recnos.end());
+    EXPECT_EQ(std::adjacent_find(recnos.begin(), recnos.end()), recnos.end()) << "a record visited twice";
+    EXPECT_GE(recnos.size(), 2700u - 6);
+}

@@ -77,3 +77,43 @@ TEST(Writers, TwoAppendingProcessesKeepEveryRecordAndTheIndexSeesThemAll) {
     for (const auto& f : t.faults())
         ADD_FAILURE() << f; // the count, the end marker and the index file all agree
 }
+
+// Readers beside writers see one state at a time: a record another writer is appending is not a
+// fault, and neither is an index file a moment behind its table.
+TEST(Writers, ReadersBesideWritersFindNothingToWarnAbout) {
+    TempDir dir;
+    const std::string path = dir.file("SHARED.DBF");
+    createTable(path, {{"NAME", 'C', 12, 0}, {"NUM", 'N', 6, 0}});
+    {
+        Table t;
+        t.setPath(path);
+        t.setExclusive(true);
+        t.open();
+        ASSERT_GT(t.IndexTag("NAME", "NAME", false, false), 0) << t.lastError();
+    }
+    pid_t writers[] = {::fork(), 0};
+    if (writers[0] == 0) appender(path, 'a', 300, 1);
+    writers[1] = ::fork();
+    if (writers[1] == 0) appender(path, 'b', 300, 5);
+    std::vector<std::string> faults;
+    long lastCount = 0;
+    for (bool running = true; running;) {
+        running = false;
+        for (pid_t& w : writers)
+            if (w && ::waitpid(w, nullptr, WNOHANG) == 0) running = true;
+        Table t;
+        t.setPath(path);
+        t.setReadOnly(true);
+        t.open();
+        t.SetOrder(t.TagArea("NAME"));
+        long n = 0;
+        t.forEachVisible([&](long) { return ++n, true; });
+        EXPECT_EQ(n, t.RecCount()) << "the index and the count come from one state";
+        EXPECT_GE(t.RecCount(), lastCount);
+        lastCount = t.RecCount();
+        faults.insert(faults.end(), t.faults().begin(), t.faults().end());
+    }
+    for (const auto& f : faults)
+        ADD_FAILURE() << f;
+    EXPECT_EQ(lastCount, 600);
+}

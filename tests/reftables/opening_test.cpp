@@ -92,7 +92,7 @@ TEST(Opening, FirstStartCreatesTheFourTablesWithTheirLayoutsAndTags) {
         EXPECT_EQ(layoutText(e.table->table()), e.fields);
         EXPECT_EQ(defaultTag(e.table->table()), e.tag);
         EXPECT_EQ(e.table->table().IndexOrder(), e.table->table().TagArea("Default"));
-        EXPECT_TRUE(e.table->table().exclusive());
+        EXPECT_FALSE(e.table->table().exclusive()) << "shared, so other programs can read it";
     }
     EXPECT_EQ(filesIn(dir),
               (std::vector<std::string>{"QVCLSSES.CDX", "QVCLSSES.DBF", "QVFREQS.CDX", "QVFREQS.DBF",

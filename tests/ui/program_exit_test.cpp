@@ -1,5 +1,6 @@
 // The real program, started and stopped as a user's session does: it must end cleanly, write its
 // settings and leave no single-instance channel behind.
+#include "support/process.h"
 #include "support/temp_dir.h"
 
 #include "core/settings_store.h"
@@ -20,11 +21,17 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// Starts the program in dir with its own settings file and channel; stdout/stderr go to a log.
-pid_t startProgram(const qv::test::TempDir& dir) {
+// Starts the program in dir (or `workingFolder`) with its own settings file and channel;
+// stdout/stderr go to a log. Its data folder is the tests' own unless `xdgData` names the XDG one.
+pid_t startProgram(const qv::test::TempDir& dir, const std::string& workingFolder = {},
+                   const std::string& xdgData = {}) {
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
-    if (::chdir(dir.path().c_str()) != 0) _exit(126);
+    if (::chdir(workingFolder.empty() ? dir.path().c_str() : workingFolder.c_str()) != 0) _exit(126);
+    if (!xdgData.empty()) {
+        ::unsetenv("QUORVANE_DATA_DIR");
+        ::setenv("XDG_DATA_HOME", xdgData.c_str(), 1);
+    }
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("QUORVANE_SETTINGS", dir.file("settings.ini").c_str(), 1);
     ::setenv("QUORVANE_INSTANCE", "qv-exit-test", 1);
@@ -87,6 +94,28 @@ TEST_P(ProgramExit, EndsCleanlyAndRemovesItsChannel) {
     const qv::core::SettingsStore ini(QString::fromStdString(settingsPath));
     EXPECT_EQ(ini.ReadString("View", "Table View", "unset"), "0");
     EXPECT_EQ(ini.ReadInteger("DBGridWidth", "0", -1) > 0, withFile);
+}
+
+// Started from the desktop, the working folder is the home folder: the tables still go to the
+// data folder, where the command-line tool reads them while the program runs.
+TEST(ProgramStart, KeepsItsTablesInTheDataFolderWhereverItIsStarted) {
+    qv::test::TempDir dir;
+    const fs::path work = dir.path() / "home", xdg = dir.path() / "xdg";
+    fs::create_directories(work);
+    const pid_t pid = startProgram(dir, work.string(), xdg.string());
+    ASSERT_GT(pid, 0);
+    const fs::path data = xdg / "Quorvane";
+    ASSERT_TRUE(waitFor(dir.path() / "qv-exit-test", 30s)) << "the program never listened on its channel";
+    ASSERT_TRUE(waitFor(data / "QVCLSSES.DBF", 10s));
+    const auto query = qv::test::runProcess({QV_CLI_PATH, "dbf-query", (data / "QVSYSTMS.DBF").string()});
+    EXPECT_EQ(query.code, 0) << query.err;
+    ::kill(pid, SIGTERM);
+    EXPECT_EQ(waitExit(pid, 30s), 0);
+    for (const char* name : {"QVSYSTMS.DBF", "QVFREQS.DBF", "QVUSERS.DBF", "QVCLSSES.DBF"}) {
+        EXPECT_TRUE(fs::exists(data / name)) << name;
+        EXPECT_FALSE(fs::exists(work / name)) << name;
+    }
+    EXPECT_TRUE(fs::is_empty(work)) << "nothing is left in the working folder";
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, ProgramExit, ::testing::Values(false, true),

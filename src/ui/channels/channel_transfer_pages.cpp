@@ -4,6 +4,7 @@
 
 #include "channels/channel_download.h"
 #include "channels/channel_upload.h"
+#include "core/data_folder.h"
 #include "core/prompter.h"
 #include "core/settings_store.h"
 #include "scanner/scanner_link.h"
@@ -311,7 +312,7 @@ void TChannelManagerForm::UploadButtonClick() {
     if (singleChannel_) o.singleRow = file_.table().RecNo();
     setTransferRunning(true, true);
     const snapshots::GuardOptions guard{snapshotOptions.snapshot->isChecked(),
-                                        snapshotOptions.verify->isChecked(), snapshots::programDataFolder()};
+                                        snapshotOptions.verify->isChecked(), core::dataFolder()};
     snapshots::GuardedChannelUpload g;
     runGuarded([&] {
         g = snapshots::runGuardedChannelUpload(
@@ -334,7 +335,7 @@ void TChannelManagerForm::UploadButtonClick() {
 
 void TChannelManagerForm::RestoreSnapshot1Click() {
     if (!postPending()) return;
-    TRestoreSnapshotForm window(link_, settings_, snapshots::programDataFolder(), this);
+    TRestoreSnapshotForm window(link_, settings_, core::dataFolder(), this);
     window.runDialog = runDialog;
     if (runDialog)
         runDialog(window);

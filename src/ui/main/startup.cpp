@@ -2,8 +2,10 @@
 #include "ui/print/print_form.h"
 
 #include "core/app_info.h"
+#include "core/data_folder.h"
 #include "core/program_options.h"
 #include "core/settings_store.h"
+#include "reftables/earlier_tables.h"
 #include "scanner/model_traits.h"
 #include "scanner/scanner_link.h"
 #include "scanner/scanner_version.h"
@@ -83,8 +85,20 @@ int runProgram(QApplication& app, SingleInstance& instance, const QString& file)
     gui.statusPanel = [&main](const QString& text) { main.StatusPanel[0]->setText(text); };
     status->setParent(&main, status->windowFlags());
 
-    // The reference tables live in the folder the program starts in; each opens with its window.
-    auto* refs = new ReferenceWindows(QDir::currentPath(), settings, prompter, &main);
+    // The reference tables live in the data folder, wherever the program was started from; each
+    // opens with its window. Tables an earlier start left in its working folder may move there.
+    QString dataError;
+    const QString data = core::dataFolder(&dataError);
+    if (!dataError.isEmpty())
+        prompter.message("Quorvane keeps its reference tables and snapshots in its data folder, which "
+                         "cannot be used:",
+                         core::Prompter::Icon::Error, {},
+                         dataError + "\n\nQUORVANE_DATA_DIR names another folder.");
+    else
+        reftables::offerToMoveEarlierTables(
+            {QDir::currentPath(), settings.ReadString("Startup", "Directory", QString())}, data, settings,
+            prompter);
+    auto* refs = new ReferenceWindows(data, settings, prompter, &main);
     main.setReferenceTables({[refs] { return refs->SystemsTable(); }, [refs] { return refs->UsersTable(); },
                              [refs] { return refs->ClassesTable(); }});
     refs->FrequenciesForm()->systemFilterEntries = [&main] {
@@ -99,7 +113,7 @@ int runProgram(QApplication& app, SingleInstance& instance, const QString& file)
     main.commands().hook(Command::Classes, [refs] { refs->ClassesForm()->exec(); });
     QObject::connect(refs, &ReferenceWindows::listsChanged, &main, [&main] { main.PopulateFilterCB(); });
     // While no database is open: New, Open, or the sample database copied into the data folder.
-    installStartPanel(main, refs, QDir::currentPath(), prompter);
+    installStartPanel(main, refs, data, prompter);
 
     // Save As, Import, HTML settings, the colour entry and the frequencies window's import; the
     // report settings are read here, with the main window.

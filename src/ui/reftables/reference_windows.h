@@ -1,5 +1,5 @@
 // The four reference tables and their windows, created at program start in the program's order:
-// each table is opened from the working directory just before its window is made. They live until
+// each table is opened from the data folder just before its window is made. They live until
 // the program ends; the windows are shown modally on demand.
 #pragma once
 
@@ -24,7 +24,7 @@ class TUsersForm;
 class ReferenceWindows : public QObject {
     Q_OBJECT
   public:
-    // `directory`: the program's working directory at start. The windows are children of `owner`.
+    // `directory`: the data folder the tables live in. The windows are children of `owner`.
     ReferenceWindows(const QString& directory, core::SettingsStore& settings, core::Prompter& prompter,
                      QWidget* owner);
     ~ReferenceWindows() override;

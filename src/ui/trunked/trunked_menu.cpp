@@ -11,6 +11,7 @@
 #include "ui/trunked/download_form.h"
 #include "ui/trunked/upload_form.h"
 
+#include "core/data_folder.h"
 #include "snapshots/snapshot_settings.h"
 
 #include "reftables/frequencies_table.h"
@@ -58,7 +59,7 @@ void hookTrunkedMenuItems(TMainForm& main, scanner::ScannerLink& link, core::Set
     hook(
         "RestoreSnapshot1",
         [&main, &link, &settings] {
-            TRestoreSnapshotForm form(link, settings, snapshots::programDataFolder(), &main);
+            TRestoreSnapshotForm form(link, settings, core::dataFolder(), &main);
             form.exec();
         },
         false);

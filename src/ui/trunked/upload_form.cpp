@@ -4,6 +4,7 @@
 #include "ui/widgets/help.h"
 #include "ui/widgets/window_placement.h"
 
+#include "core/data_folder.h"
 #include "core/prompter.h"
 #include "core/settings_store.h"
 #include "core/text_codec.h"
@@ -264,7 +265,7 @@ void TUploadForm::UploadButtonClick() {
     run.onStarted = [this](trunked::TrunkedUpload* upload) { running_ = upload; };
     run.onLeftOut = [this](const trunked::LeftOut& leftOut) { showLeftOut(leftOut); };
     const snapshots::GuardOptions guard{snapshotOptions.snapshot->isChecked(),
-                                        snapshotOptions.verify->isChecked(), snapshots::programDataFolder()};
+                                        snapshotOptions.verify->isChecked(), core::dataFolder()};
     UploadButton->setEnabled(false);
     StopUploadingButton->show();
     SnapshotStatusLabel->clear();
