@@ -56,6 +56,8 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMenuBar>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -132,6 +134,10 @@ QStringList sharedAltKeys(QWidget& window) {
 // state (a page of a tab widget, a file open or not).
 QStringList walk(QWidget& window, const QString& where = {}) {
     QStringList faults = sharedAltKeys(window);
+    // A caption's Alt key reaches its field only through its buddy.
+    for (QLabel* label : window.findChildren<QLabel*>())
+        if (label->isVisibleTo(&window) && !altKey(label->text()).isNull() && !label->buddy())
+            faults << "no buddy: label " + label->text();
     const QString at = where.isEmpty() ? window.objectName() : window.objectName() + " " + where;
     QList<QWidget*> shown;
     for (QWidget* w : window.findChildren<QWidget*>()) {
@@ -424,6 +430,15 @@ TEST_F(EveryWindow, ExchangePrintAndToolWindows) {
         faults << check(w);
     }
     {
+        // The print preview is the toolkit's own window: its toolbar too is reached by Tab.
+        QPrinter printer;
+        QPrintPreviewDialog w(&printer);
+        w.show();
+        QApplication::processEvents();
+        faults << walk(w);
+        w.hide();
+    }
+    {
         ui::TNumberConverterForm w(*settings, prompter);
         faults << check(w);
     }
@@ -443,7 +458,7 @@ TEST_F(EveryWindow, ExchangePrintAndToolWindows) {
         QTest::keyClick(w.Type2IDEdit, Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), w.Label[0]);
-        EXPECT_EQ(ui::accessibleNameOf(w.Label[3]).toStdString(), "Size code 4");
+        EXPECT_EQ(ui::accessibleNameOf(w.Label[3]).toStdString(), "Size code 4: 000-00");
         EXPECT_TRUE(ui::accessibleDescriptionOf(w.Label[3]).contains("less likely")) << "000-00 is red";
         EXPECT_FALSE(ui::accessibleDescriptionOf(w.Label[0]).contains("less likely")) << "001-02 is black";
     }

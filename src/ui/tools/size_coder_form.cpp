@@ -31,7 +31,7 @@ TSizeCoderForm::TSizeCoderForm(core::SettingsStore& settings, QWidget* parent)
         // Tab reaches each reading and a screen reader says which size code it is for.
         Label[s]->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
         Label[s]->setFocusPolicy(Qt::StrongFocus);
-        Label[s]->setAccessibleName(QString("Size code %1").arg(s + 1));
+        Label[s]->setAccessibleName(QString("Size code %1: 0").arg(s + 1));
         auto* header = new QLabel(QString::number(s + 1), this);
         header->setObjectName(QString("SizeCodeLabel%1").arg(s + 1));
         header->setAlignment(Qt::AlignCenter);
@@ -73,15 +73,19 @@ void TSizeCoderForm::ShowType1IDs() {
     if (text.isEmpty()) return;
     const auto id = tools::readWholeInteger(text.toStdString());
     if (!id) {
-        for (QLabel* l : Label) {
-            l->clear();
-            l->setAccessibleDescription(QString());
+        for (int s = 0; s < 12; ++s) {
+            Label[s]->clear();
+            Label[s]->setAccessibleName(QString("Size code %1: none").arg(s + 1));
+            Label[s]->setAccessibleDescription(QString());
         }
         return;
     }
     const tools::SizeCodeReading reading = tools::readUnderSizeCodes(*id);
     for (int s = 0; s < 12; ++s) {
-        Label[s]->setText(QString::fromStdString(reading.cells[size_t(s)].caption));
+        const QString caption = QString::fromStdString(reading.cells[size_t(s)].caption);
+        Label[s]->setText(caption);
+        // A screen reader reads the name, which would hide the reading: the name carries it.
+        Label[s]->setAccessibleName(QString("Size code %1: %2").arg(s + 1).arg(caption));
         QPalette p = Label[s]->palette();
         p.setColor(QPalette::WindowText, reading.cells[size_t(s)].red ? Qt::red : Qt::black);
         Label[s]->setPalette(p);

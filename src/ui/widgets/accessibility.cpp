@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -45,7 +46,7 @@ constexpr char kDerivedDescription[] = "qvDerivedAccessibleDescription";
 constexpr char kReadingOrder[] = "qvTabInReadingOrder";
 
 // Names and descriptions nothing on screen gives: grids have no caption. Keyed by the window's
-// objectName ("*" for any window) and the control's.
+// objectName ("*" for any window) and the control's (see matches()).
 struct HandWritten {
     const char* window;
     const char* control;
@@ -67,15 +68,22 @@ constexpr HandWritten kHandWritten[] = {
     {"TColorForm", "ColorListBox", "Colors", "The 32 colors of trunker group files; Enter chooses one."},
     {"TReportConfigurationForm", "ReportTitleHeadingCombobox", "Title heading size", ""},
     {"TReportConfigurationForm", "ReportTitleHeadingCombobox2", "Title 2 heading size", ""},
+    // The toolkit's print preview, whose parts have no objectName: keyed by class name.
+    {"QPrintPreviewDialog", "QComboBox", "Zoom", "The size of the pages on screen, in percent"},
+    {"QPrintPreviewDialog", "LineEdit", "Page", "The page shown; type a page number and press Enter"},
 };
 
+// A window or control is matched by its objectName, or, for the toolkit's own windows whose parts
+// have none, by its class name.
+bool matches(const QWidget* w, const char* key) {
+    const QLatin1String k(key);
+    return w->objectName() == k ||
+           (w->objectName().isEmpty() && k == QLatin1String(w->metaObject()->className()));
+}
+
 const HandWritten* handWritten(const QWidget* w) {
-    const QString name = w->objectName();
-    if (name.isEmpty()) return nullptr;
-    const QString window = w->window()->objectName();
     for (const HandWritten& h : kHandWritten)
-        if (name == QLatin1String(h.control) && (h.window[0] == '*' || window == QLatin1String(h.window)))
-            return &h;
+        if (matches(w, h.control) && (h.window[0] == '*' || matches(w->window(), h.window))) return &h;
     return nullptr;
 }
 
@@ -392,6 +400,11 @@ void makeControlAccessible(QWidget* w) {
     if (auto* view = qobject_cast<QAbstractItemView*>(w)) view->setTabKeyNavigation(false);
     if (auto* text = qobject_cast<QPlainTextEdit*>(w)) text->setTabChangesFocus(true);
     if (auto* text = qobject_cast<QTextEdit*>(w)) text->setTabChangesFocus(true);
+    // A toolbar makes its buttons unreachable by Tab, counting on a menu with the same commands; the
+    // print preview's toolbar has no menu, so Tab stops at every button of a toolbar.
+    if (auto* tool = qobject_cast<QToolButton*>(w);
+        tool && tool->focusPolicy() == Qt::NoFocus && qobject_cast<QToolBar*>(tool->parentWidget()))
+        tool->setFocusPolicy(Qt::TabFocus);
 
     const QString name = deriveName(w);
     apply(w, kDerivedName, w->accessibleName(), name, &QWidget::setAccessibleName);
