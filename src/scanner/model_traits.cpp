@@ -29,6 +29,8 @@ constexpr ModelTraits kKeypadTrunker = {
     .typeCodes = kCodesWithoutEdacsNarrowOrLtr,
     .leaveTrunkFirst = 6,
     .leaveTrunkLast = 20,
+    .uploadOffers = {.beepAlert = Offer::OffDisabled},
+    .downloadOffers = {.beepAlert = Offer::OffDisabled},
     .delay = DelayCommand::Switch,
 };
 
@@ -71,6 +73,13 @@ constexpr ModelTraits kBC895XLT = {
     .trunkWait = TrunkWaitKind::BC895,
     .trunkWaitTraits = {.first = 7, .last = 10, .display = Display::StatusPanel, .confirmKey = "KEY01"},
     .trunkDownload = TrunkDownloadTracking::BeforeScanLists,
+    .uploadOffers = {.fleetMap = Offer::OffDisabled,
+                     .priorities = Offer::OffDisabled,
+                     .beepAlert = Offer::OffDisabled,
+                     .waitForTrunkMode = Offer::Hidden},
+    .downloadOffers = {.fleetMap = Offer::OffDisabled,
+                       .priorities = Offer::OffDisabled,
+                       .beepAlert = Offer::OffDisabled},
     .idByKeypadInTrunkMode = true,
     .delay = DelayCommand::Switch,
 };
@@ -92,6 +101,7 @@ constexpr ModelTraits kBC245XLT = derive(kKeypadTrunker, [](ModelTraits& t) {
                          .display = Display::StatusPanel,
                          .confirmKey = "KEY01"};
     t.trunkUpload.acquiredStatusAtWait = true;
+    t.uploadOffers.waitForTrunkMode = Offer::Hidden;
     t.channelBankSelection = ChannelBankSelection::BC245;
 });
 
@@ -106,6 +116,11 @@ constexpr ModelTraits kPro2052 = derive(kKeypadTrunker, [](ModelTraits& t) {
     t.trunkProgramming = TrunkProgramming::Pro2052;
     t.trunkWait = TrunkWaitKind::None;
     t.trunkDownload = TrunkDownloadTracking::TunedByHand;
+    t.uploadOffers.priorities = Offer::OffDisabled;
+    t.uploadOffers.lockOuts = Offer::OffDisabled;
+    t.uploadOffers.clearLockOuts = Offer::OffDisabled;
+    t.uploadOffers.enabledScanLists = Offer::OffDisabled;
+    t.downloadOffers.fleetMap = Offer::OffDisabled;
     t.clearedId = "000000";
     t.channelBankSelection = ChannelBankSelection::Pro2052;
 });
