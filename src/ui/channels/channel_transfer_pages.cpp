@@ -312,7 +312,8 @@ void TChannelManagerForm::UploadButtonClick() {
     if (singleChannel_) o.singleRow = file_.table().RecNo();
     setTransferRunning(true, true);
     const snapshots::GuardOptions guard{snapshotOptions.snapshot->isChecked(),
-                                        snapshotOptions.verify->isChecked(), core::dataFolder()};
+                                        snapshotOptions.verify->isChecked(), core::dataFolder(),
+                                        snapshots::IncompleteSnapshot::Ask};
     snapshots::GuardedChannelUpload g;
     runGuarded([&] {
         g = snapshots::runGuardedChannelUpload(
@@ -326,7 +327,8 @@ void TChannelManagerForm::UploadButtonClick() {
     if (!r.refused.empty() || !r.toneNotSent.empty())
         prompter_.message("Some channels were not written as they stand in the file.",
                           core::Prompter::Icon::Warning, {}, r.summary());
-    GuardReport report{g.stoppedBeforeUpload, g.error, g.verifyError, &g.differences};
+    GuardReport report{g.stoppedBeforeUpload, g.error, g.verifyError, &g.differences, g.snapshotIncomplete,
+                       g.unreadable,          {}};
     if (g.scannerSilent) report.error = "The scanner did not answer; nothing was uploaded.";
     reportGuard(report, prompter_, this, runDialog);
     model_->refresh(true);
