@@ -95,6 +95,11 @@ bool goOnWithIncompleteSnapshot(const GuardOptions& guard, core::Prompter& promp
     return false;
 }
 
+QString restoredExceptText(const QStringList& notRestored) {
+    return "Verified what was restored; " + itemCount(notRestored.size()) +
+           " the snapshot could not read were left as the scanner has them";
+}
+
 QString verifyOutcomeText(const Differences& differences, const QStringList& unreadable,
                           const QString& verifiedText) {
     const QString found =
@@ -434,9 +439,7 @@ GuardedChannelUpload runGuardedChannelUpload(scanner::ScannerLink& link, Table& 
         g.differences =
             verifyChannels(link, prompter, settings, rows, options, g.upload, &g.verifyError, &g.unreadable);
         g.verified = g.verifyError.isEmpty();
-        step(g.verified ? verifyOutcomeText(g.differences, g.unreadable,
-                                            "Verified: the scanner holds what was written")
-                        : g.verifyError);
+        step(g.verified ? verifyOutcomeText(g.differences, g.unreadable, kVerifiedText) : g.verifyError);
     }
     return g;
 }
@@ -472,8 +475,12 @@ GuardedChannelUpload restoreChannelSnapshot(scanner::ScannerLink& link, core::Pr
     if (!lacking.isEmpty() && onStep)
         onStep("This snapshot is incomplete; it cannot bring back " + itemCount(lacking.size()) +
                ", left as the scanner has them: " + itemList(lacking));
+    // "Verified" is said only of what was written: the rest is named.
+    const auto step = [&](const QString& text) {
+        if (onStep) onStep(!lacking.isEmpty() && text == kVerifiedText ? restoredExceptText(lacking) : text);
+    };
     GuardedChannelUpload g =
-        runGuardedChannelUpload(link, t, prompter, settings, o, guard, onUploadStatus, onStep);
+        runGuardedChannelUpload(link, t, prompter, settings, o, guard, onUploadStatus, step);
     g.notRestored = lacking;
     return g;
 }

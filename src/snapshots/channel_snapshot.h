@@ -111,6 +111,9 @@ QString itemList(const QStringList& items);
 // Whether an upload goes on after an incomplete snapshot (asking when the options say so).
 bool goOnWithIncompleteSnapshot(const GuardOptions& guard, core::Prompter& prompter,
                                 const QStringList& unread);
+inline const char* const kVerifiedText = "Verified: the scanner holds what was written";
+// A restore of an incomplete snapshot ends with this instead of kVerifiedText.
+QString restoredExceptText(const QStringList& notRestored);
 // The verify's last line: "Verified: ...", "Verify found N differences", or that items could not
 // be read.
 QString verifyOutcomeText(const Differences& differences, const QStringList& unreadable,

@@ -329,8 +329,10 @@ Differences verifyTrunked(scanner::ScannerLink& link, core::Prompter& prompter, 
 }
 
 void verifyStep(GuardedTrunkedUpload& g, const std::function<void(const QString&)>& step) {
-    step(g.verified ? verifyOutcomeText(g.differences, g.unreadable, trunked::verifiedText(g.leftOut))
-                    : g.verifyError);
+    // A restore of an incomplete snapshot verifies only what it wrote, and says so.
+    const QString verified =
+        g.notRestored.isEmpty() ? trunked::verifiedText(g.leftOut) : restoredExceptText(g.notRestored);
+    step(g.verified ? verifyOutcomeText(g.differences, g.unreadable, verified) : g.verifyError);
 }
 
 } // namespace
@@ -652,8 +654,11 @@ GuardedTrunkedUpload restoreTrunkedSnapshot(scanner::ScannerLink& link, core::Pr
         link.OpenScannerPort();
         GuardOptions channelGuard = guard;
         channelGuard.snapshot = false; // taken above, with the bank
-        const GuardedChannelUpload c =
-            restoreChannelSnapshot(link, prompter, settings, channelFile, channelGuard, {}, onStep);
+        // The channels' own verify is one part of the bank's: only the bank's last line says "Verified".
+        const GuardedChannelUpload c = restoreChannelSnapshot(
+            link, prompter, settings, channelFile, channelGuard, {}, [&](const QString& text) {
+                if (text != kVerifiedText || g.notRestored.isEmpty()) step(text);
+            });
         link.CloseScannerPort();
         g.differences = c.differences;
         g.unreadable = c.unreadable;
