@@ -96,8 +96,8 @@ bool goOnWithIncompleteSnapshot(const GuardOptions& guard, core::Prompter& promp
 }
 
 QString restoredExceptText(const QStringList& notRestored) {
-    return "Verified what was restored; " + itemCount(notRestored.size()) +
-           " the snapshot could not read were left as the scanner has them";
+    return "Verified what was restored; " + itemCount(notRestored.size()) + " the snapshot could not read " +
+           (notRestored.size() == 1 ? "was" : "were") + " left as the scanner has them";
 }
 
 QString verifyOutcomeText(const Differences& differences, const QStringList& unreadable,
