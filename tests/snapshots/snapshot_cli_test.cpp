@@ -11,6 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -95,6 +102,43 @@ TEST_F(SnapshotCommands, UnwritableDataFolderStopsTheUploadAndNoSnapshotGoesAhea
     EXPECT_EQ(plain.err, "");
     served.stop();
     EXPECT_EQ(served.scanner.state().channels[3].tag, "TAG 3");
+}
+
+TEST_F(SnapshotCommands, AnInterruptedSnapshotIsNeverListedAndItsLeftoversGo) {
+    test::ServedScanner served(sim::BC780XLT, {}, 40); // slow enough to be caught in the middle
+    served.scanner.state().channels[2].tag = "OLD TWO";
+    ASSERT_TRUE(served.start());
+    const std::string port = served.device().toStdString();
+    const QString snapshots = QString::fromStdString(data + "/Snapshots");
+    QProcess upload;
+    upload.start(QV_CLI_PATH,
+                 {"ch-upload", QString::fromStdString(bank), "--port", QString::fromStdString(port),
+                  "--model", "3", "--data", QString::fromStdString(data)});
+    ASSERT_TRUE(upload.waitForStarted());
+    // Interrupted while the snapshot is being read, as Ctrl+C would.
+    QElapsedTimer waited;
+    waited.start();
+    while (QDir(snapshots).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty() &&
+           waited.elapsed() < 10000)
+        QThread::msleep(5);
+    ::kill(pid_t(upload.processId()), SIGINT);
+    ASSERT_TRUE(upload.waitForFinished());
+    const QStringList left =
+        QDir(snapshots).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    ASSERT_EQ(left.size(), 1) << left.join(' ').toStdString();
+    EXPECT_TRUE(left[0].startsWith(".partial-")) << left[0].toStdString();
+
+    const auto list = cli({"snapshot-list", "--data", data});
+    EXPECT_EQ(list.code, 0);
+    EXPECT_EQ(list.out, "");
+    EXPECT_NE(list.err.find("No snapshots in"), std::string::npos) << list.err;
+    // The next snapshot clears what the interrupted one left.
+    const auto again = cli({"ch-upload", bank, "--port", port, "--model", "3", "--data", data});
+    EXPECT_EQ(again.code, 0) << again.err;
+    const QStringList now = QDir(snapshots).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    ASSERT_EQ(now.size(), 2) << now.join(' ').toStdString(); // the bank file and its index
+    EXPECT_TRUE(now[0].endsWith("_BC780XLT_CH1-3.CDX") && now[1].endsWith("_BC780XLT_CH1-3.DBF"))
+        << now.join(' ').toStdString();
 }
 
 bool contains(const std::string& text, const std::string& part) {
