@@ -322,6 +322,8 @@ void TChannelManagerForm::UploadButtonClick() {
             [this](const QString& text) { UploadStatusPanel[0]->setText(text); });
     });
     setTransferRunning(false, true);
+    // The last step shown was the snapshot's: say where the upload ended.
+    if (g.stoppedBeforeUpload) UploadStatusPanel[0]->setText(tr("Nothing was uploaded."));
     const channels::ChannelUploadResult& r = g.upload;
     // The scanner's refusals are told at the end, channel by channel.
     if (!r.refused.empty() || !r.toneNotSent.empty())
