@@ -326,7 +326,8 @@ void TChannelManagerForm::UploadButtonClick() {
     if (singleChannel_) o.singleRow = file_.table().RecNo();
     setTransferRunning(true, true);
     const snapshots::GuardOptions guard{snapshotOptions.snapshot->isChecked(),
-                                        snapshotOptions.verify->isChecked(), core::dataFolder()};
+                                        snapshotOptions.verify->isChecked(), core::dataFolder(),
+                                        snapshots::IncompleteSnapshot::Ask};
     snapshots::GuardedChannelUpload g;
     runGuarded([&] {
         g = snapshots::runGuardedChannelUpload(
@@ -335,12 +336,15 @@ void TChannelManagerForm::UploadButtonClick() {
             [this](const QString& text) { UploadStatusPanel[0]->setText(text); });
     });
     setTransferRunning(false, true);
+    // The last step shown was the snapshot's: say where the upload ended.
+    if (g.stoppedBeforeUpload) UploadStatusPanel[0]->setText(tr("Nothing was uploaded."));
     const channels::ChannelUploadResult& r = g.upload;
     // The scanner's refusals are told at the end, channel by channel.
     if (!r.refused.empty() || !r.toneNotSent.empty())
         prompter_.message("Some channels were not written as they stand in the file.",
                           core::Prompter::Icon::Warning, {}, r.summary());
-    GuardReport report{g.stoppedBeforeUpload, g.error, g.verifyError, &g.differences};
+    GuardReport report{g.stoppedBeforeUpload, g.error, g.verifyError, &g.differences, g.snapshotIncomplete,
+                       g.unreadable,          {}};
     if (g.scannerSilent) report.error = "The scanner did not answer; nothing was uploaded.";
     reportGuard(report, prompter_, this, runDialog);
     model_->refresh(true);
