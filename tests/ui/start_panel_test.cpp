@@ -75,6 +75,11 @@ TEST_F(StartPanel, ShownWhileNothingIsOpenAndGoneOnceAFileOpens) {
     EXPECT_FALSE(form->DBGrid2->isVisible());
     for (const char* name : {"NewDatabaseButton", "OpenDatabaseButton", "OpenSampleButton"})
         EXPECT_TRUE(panel->findChild<QCommandLinkButton*>(name)) << name;
+    // The keyboard starts on the panel, its focus frame drawn before any Tab.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    EXPECT_TRUE(panel->NewButton->hasFocus());
+    EXPECT_TRUE(form->testAttribute(Qt::WA_KeyboardFocusChange));
 
     // Open goes through File > Open and its dialog.
     const QString path = QString::fromStdString(makeDatabase("MINE.DBF", 3));

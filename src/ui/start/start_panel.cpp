@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCommandLinkButton>
+#include <QEvent>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -54,10 +55,23 @@ TStartPanel::TStartPanel(QWidget* parent) : QWidget(parent) {
     }
     box->setMinimumWidth(std::min(widest + 80, 520));
 
+    for (QCommandLinkButton* b : {NewButton, OpenButton, SampleButton})
+        b->installEventFilter(this);
+
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
     layout->addWidget(box, 0, Qt::AlignHCenter);
     layout->addStretch(2);
+}
+
+bool TStartPanel::eventFilter(QObject* watched, QEvent* event) {
+    // The style draws a focus frame only after a keyboard focus change; on this panel the keyboard
+    // is the first thing a user may reach for, so the frame shows from the start.
+    if (event->type() == QEvent::FocusIn && !window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
+        window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        static_cast<QWidget*>(watched)->update();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 TStartPanel* installStartPanel(TMainForm& main, ReferenceWindows* refs, const QString& dataDir,
@@ -73,7 +87,12 @@ TStartPanel* installStartPanel(TMainForm& main, ReferenceWindows* refs, const QS
 
     const auto follow = [stack, grid, panel](bool fileOpen) {
         QWidget* shown = fileOpen ? grid : static_cast<QWidget*>(panel);
-        if (stack->currentWidget() != shown) stack->setCurrentWidget(shown);
+        if (stack->currentWidget() == shown) return;
+        stack->setCurrentWidget(shown);
+        if (fileOpen) return;
+        // The keyboard starts on the first way to begin, its focus frame drawn before any Tab (the
+        // style draws it only once the window has seen a keyboard focus change).
+        panel->NewButton->setFocus(Qt::TabFocusReason);
     };
     main.commands().onFileState(follow);
     follow(main.database().isOpen());

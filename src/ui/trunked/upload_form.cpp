@@ -91,6 +91,8 @@ TUploadForm::TUploadForm(scanner::ScannerLink& link, core::SettingsStore& settin
     LeftOutLabel->hide();
     SnapshotStatusLabel = new QLabel(this);
     SnapshotStatusLabel->setObjectName("SnapshotStatusLabel");
+    // A long result wraps inside the window rather than widening it.
+    SnapshotStatusLabel->setWordWrap(true);
 
     UploadButton = new QPushButton(tr("&Upload"), this);
     UploadButton->setObjectName("UploadButton");
@@ -104,6 +106,8 @@ TUploadForm::TUploadForm(scanner::ScannerLink& link, core::SettingsStore& settin
     StatusPanel->setObjectName("StatusPanel");
     StatusPanel->setFrameShape(QFrame::StyledPanel);
     StatusPanel->setMinimumWidth(200);
+    // Like a status bar: a long step text is cut at the window's edge, it does not widen the window.
+    StatusPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     RecordCountLabel = new QLabel(StatusPanel);
     RecordCountLabel->setObjectName("RecordCountLabel");
 
