@@ -11,7 +11,6 @@
 
 #include <QAction>
 #include <QCommandLinkButton>
-#include <QEvent>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -55,23 +54,15 @@ TStartPanel::TStartPanel(QWidget* parent) : QWidget(parent) {
     }
     box->setMinimumWidth(std::min(widest + 80, 520));
 
-    for (QCommandLinkButton* b : {NewButton, OpenButton, SampleButton})
-        b->installEventFilter(this);
+    // The style draws no focus frame on these buttons: without one a keyboard user cannot tell
+    // which way Enter takes.
+    setStyleSheet(QStringLiteral("QCommandLinkButton:focus { border: 2px solid palette(highlight); "
+                                 "border-radius: 4px; }"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
     layout->addWidget(box, 0, Qt::AlignHCenter);
     layout->addStretch(2);
-}
-
-bool TStartPanel::eventFilter(QObject* watched, QEvent* event) {
-    // The style draws a focus frame only after a keyboard focus change; on this panel the keyboard
-    // is the first thing a user may reach for, so the frame shows from the start.
-    if (event->type() == QEvent::FocusIn && !window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        window()->setAttribute(Qt::WA_KeyboardFocusChange);
-        static_cast<QWidget*>(watched)->update();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 TStartPanel* installStartPanel(TMainForm& main, ReferenceWindows* refs, const QString& dataDir,
@@ -90,9 +81,7 @@ TStartPanel* installStartPanel(TMainForm& main, ReferenceWindows* refs, const QS
         if (stack->currentWidget() == shown) return;
         stack->setCurrentWidget(shown);
         if (fileOpen) return;
-        // The keyboard starts on the first way to begin, its focus frame drawn before any Tab (the
-        // style draws it only once the window has seen a keyboard focus change).
-        panel->NewButton->setFocus(Qt::TabFocusReason);
+        panel->NewButton->setFocus(); // the keyboard starts on the first way to begin
     };
     main.commands().onFileState(follow);
     follow(main.database().isOpen());

@@ -23,9 +23,6 @@ class TStartPanel : public QWidget {
     QCommandLinkButton* NewButton;
     QCommandLinkButton* OpenButton;
     QCommandLinkButton* SampleButton;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // Puts the start panel into the main window's central area, shown while no file is open: New and
