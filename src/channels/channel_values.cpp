@@ -41,6 +41,25 @@ const QStringList& stepSizeList() {
     return list;
 }
 
+namespace {
+const QString kAutoStep = QStringLiteral("0.0 (Auto)");
+}
+
+QString stepSizeShown(const QString& stored) {
+    return stored == stepSizeList().first() ? kAutoStep : stored;
+}
+
+QString stepSizeStored(const QString& shown) {
+    return shown.trimmed() == kAutoStep ? stepSizeList().first() : shown;
+}
+
+QStringList stepSizesShown() {
+    QStringList shown;
+    for (const QString& step : stepSizeList())
+        shown << stepSizeShown(step);
+    return shown;
+}
+
 const QStringList& delayAmountList() {
     static const QStringList list{"1", "2", "4", "-2", "-5", "-10", "999"};
     return list;

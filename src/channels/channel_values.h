@@ -11,6 +11,11 @@ const QStringList& modeList();        // "AM", "FM", "NFM", "WFM", "BNK", "PRI",
 const QStringList& toneList();        // 285 entries; position 0 is empty, the position is the tone code
 const QStringList& stepSizeList();    // ".0000" ... ".1000"
 const QStringList& delayAmountList(); // "1", "2", "4", "-2", "-5", "-10", "999"
+// A step of 0 is the scanner's own step, as the upload option "Upload Step Sizes (0.0=AUTO)" says:
+// shown as "0.0 (Auto)" wherever a step is shown or picked, stored as ".0000".
+QString stepSizeShown(const QString& stored);
+QString stepSizeStored(const QString& shown);
+QStringList stepSizesShown(); // stepSizeList() as shown
 
 inline constexpr int kToneCount = 142; // tones and codes before the locked-out copies
 

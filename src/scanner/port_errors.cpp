@@ -41,7 +41,7 @@ QString openFailureDetail(const OpenFailure& failure, const QString& portName) {
     case OpenFailure::Kind::NotFound:
         detail +=
             QStringLiteral("\n\nCheck that the scanner's cable or USB adapter is plugged in and that the "
-                           "port in Scanner Configuration is the right one.");
+                           "port is the right one.");
         break;
     case OpenFailure::Kind::InUse:
         detail += QStringLiteral("\n\nAnother program is using the port.");
@@ -51,6 +51,12 @@ QString openFailureDetail(const OpenFailure& failure, const QString& portName) {
         break;
     }
     return detail;
+}
+
+QString configurationAdvice() {
+    return QStringLiteral("The port is chosen under Scanner Configuration (Scanner > Configuration... in the "
+                          "main window, Tools > Scanner Configuration... in the Channel Manager). The "
+                          "simulated scanners listed there answer as a scanner does, with no cable.");
 }
 
 } // namespace qv::scanner

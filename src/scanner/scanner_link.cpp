@@ -48,6 +48,11 @@ void ScannerLink::setBusy(bool busy) {
     prompter_.setBusy(busy);
 }
 
+QString ScannerLink::withAdvice(const QString& detail) const {
+    // Only the program reads its port from the settings; the command-line tool is given one.
+    return settings_ ? detail + QStringLiteral("\n\n") + configurationAdvice() : detail;
+}
+
 void ScannerLink::OpenScannerPort() {
     if (open_) CloseScannerPort();
     setBusy(true);
@@ -56,7 +61,7 @@ void ScannerLink::OpenScannerPort() {
     if (!transport_.open(name, speed_)) {
         setBusy(false);
         prompter_.message(QString::fromLatin1(kCannotOpenPortText), core::Prompter::Icon::Error, {},
-                          openFailureDetail(transport_.lastOpenFailure(), name));
+                          withAdvice(openFailureDetail(transport_.lastOpenFailure(), name)));
         return;
     }
     open_ = true;
@@ -64,9 +69,11 @@ void ScannerLink::OpenScannerPort() {
     transport_.clearInput();
     reader_.reset();
     if (!transport_.setQueueSizes(kQueueSize, kQueueSize))
-        prompter_.message(QString::fromLatin1(kErrorSettingQueuesText), core::Prompter::Icon::Error);
+        prompter_.message(QString::fromLatin1(kErrorSettingQueuesText), core::Prompter::Icon::Error, {},
+                          withAdvice(QStringLiteral("Port: ") + name));
     if (transport_.isModem())
-        prompter_.message(QString::fromLatin1(kModemDetectedText), core::Prompter::Icon::Warning);
+        prompter_.message(QString::fromLatin1(kModemDetectedText), core::Prompter::Icon::Warning, {},
+                          withAdvice(QStringLiteral("Port: ") + name));
     ReadScannerModel();
     setBusy(false);
 }

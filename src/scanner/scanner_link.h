@@ -232,6 +232,7 @@ class ScannerLink {
     bool waitForTrunkMode(const TrunkWaitTraits& wait);
     QString pollMode(int readLength); // "MD", read as the standard timing reads
     void setBusy(bool busy);
+    QString withAdvice(const QString& detail) const; // a port error's detail, with where to fix it
 
     SerialTransport& transport_;
     core::Prompter& prompter_;

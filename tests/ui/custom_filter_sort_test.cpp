@@ -87,13 +87,24 @@ TEST_F(CustomFilterWindow, DropsBuildTheTextAndOkAppliesIt) {
     EXPECT_EQ(panel(1), "Upper(System)=\"METRO\".AND.Channel>5");
     EXPECT_EQ(panel(3), "2 (4)");
 
-    // OK with an empty text removes the custom filter.
+    // Escape in the text closes the window as Cancel does: what was typed is not applied.
     nextDialog = [](QDialog& d) {
         auto& f = static_cast<ui::TCustomFilterForm&>(d);
         QSignalSpy closed(&f, &QDialog::finished);
-        QTest::keyClick(&f, Qt::Key_Escape); // Esc clears, it does not close
+        f.CustomFilterMemo->setPlainText("Channel>9");
+        QTest::keyClick(f.CustomFilterMemo, Qt::Key_Escape);
+        EXPECT_EQ(closed.count(), 1);
+        return f.result();
+    };
+    form->action(ui::Command::EditCustomFilter)->trigger();
+    EXPECT_EQ(panel(1), "Upper(System)=\"METRO\".AND.Channel>5");
+    EXPECT_EQ(panel(3), "2 (4)");
+
+    // OK with an empty text removes the custom filter.
+    nextDialog = [](QDialog& d) {
+        auto& f = static_cast<ui::TCustomFilterForm&>(d);
+        f.ClearButton->click();
         EXPECT_TRUE(f.CustomFilterMemo->toPlainText().isEmpty());
-        EXPECT_EQ(closed.count(), 0);
         f.OKButton->click();
         return f.result();
     };

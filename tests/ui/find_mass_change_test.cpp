@@ -1,5 +1,6 @@
 // Find, mass change and bulk delete from the main window: the find window's modes, the status
-// panel and Find Next, the mass change window's rows, the grid selection, and the count.
+// panel and Find Next (and its word giving way when the records change), the mass change window's
+// rows, the grid selection, and the count.
 #include "talkgroup_window_fixture.h"
 
 #include "ui/dialogs/find_dialog_box.h"
@@ -191,4 +192,25 @@ TEST_F(FindAndChange, SelectedRowsChangeDeleteAndSelectNone) {
     form->action(ui::Command::DeleteSelected)->trigger();
     EXPECT_EQ(panel(3), "2 (4)");
     EXPECT_EQ(talkgroups(), (V{"100", "012C"}));
+}
+
+TEST_F(FindAndChange, TheFindStatusGivesWayWhenTheRecordsChange) {
+    start();
+    find<QComboBox>("SystemFilterComboBox")->setEditText("Metro");
+    const QString filter = panel(1);
+    ASSERT_FALSE(filter.isEmpty());
+    nextDialog = [](QDialog& d) {
+        auto& f = static_cast<ui::TMyFindDialogBox&>(d);
+        f.AnyFieldEdit->setText("nowhere");
+        f.OKButton->click();
+        return f.result();
+    };
+    form->action(ui::Command::Find)->trigger();
+    ASSERT_EQ(panel(1), "No Match Found");
+    // A bulk delete changes what is shown: the find's word goes, the filter it covered comes back.
+    selectRows({0});
+    prompter.answers = {true};
+    form->action(ui::Command::DeleteSelected)->trigger();
+    EXPECT_EQ(panel(3), "2 (4)");
+    EXPECT_EQ(panel(1), filter);
 }

@@ -1,6 +1,7 @@
 // The two print windows, found by objectName: their options arrange the report, "Print to PDF..."
 // writes the view to the file chosen (read back with pdftotext), the Channel Manager's columns are
-// kept in "Channel Manager Report", and the Channel Manager's Print opens its window.
+// kept in "Channel Manager Report", the Channel Manager's Print opens its window, and the preview
+// saves the report as HTML and as comma-separated text.
 #include "support/process.h"
 #include "support/temp_dir.h"
 
@@ -13,10 +14,16 @@
 #include "ui/channels/channel_manager_form.h"
 #include "ui/print/channel_print_form.h"
 #include "ui/print/print_form.h"
+#include "ui/print/report/talkgroup_report.h"
+#include "ui/print/report_actions.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -190,6 +197,55 @@ TEST_F(PrintWindows, ChannelManagersPrintOpensTheChannelReportOfItsFile) {
     EXPECT_EQ(shown, 1);
     EXPECT_NE(text(QString::fromStdString(dir.file("bank.pdf"))).find("ENGINE 1"), std::string::npos);
     manager.close();
+}
+
+TEST(ReportPreview, SavesTheReportAsHtmlAndCommaSeparatedText) {
+    test::TempDir dir;
+    const std::string path = dir.file("QVFILE1.DBF");
+    ASSERT_EQ(core::createTable(path, core::talkgroupLayout()), 0);
+    Table t;
+    t.setPath(path);
+    t.open();
+    const char* rows[][3] = {{"1201", "Fire, Main", "<b>Ops</b>"}, {"1202", "Say \"Go\"", ""}};
+    for (auto& r : rows) {
+        t.Append();
+        t.setString("System", "Metro");
+        t.setString("Talkgroup", r[0]);
+        t.setString("CH_Name", r[1]);
+        t.setString("Notes", r[2]);
+        t.Post();
+    }
+    // Notes printed, the extra line not: the files hold what the page shows, in its order.
+    const print::ReportLayout layout = print::talkgroupReportLayout({.notes = true, .extra = false});
+    const ui::ReportRowsFactory factory = [&t] { return std::make_unique<print::TalkgroupReportRows>(t); };
+    QPrinter printer;
+    QPrintPreviewDialog preview(&printer);
+    QString chosen;
+    ui::addSaveAsText(preview, layout, factory, [&](print::ReportTextFormat) { return chosen; });
+    auto read = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    chosen = QString::fromStdString(dir.file("report"));
+    preview.findChild<QAction*>("SaveAsCsvAction")->trigger();
+    EXPECT_EQ(read(chosen + ".csv"), "System,Talkgroup,Ch. Name,User,Class,Service,Notes\r\n"
+                                     "Metro,1201,\"Fire, Main\",,,,<b>Ops</b>\r\n"
+                                     "Metro,1202,\"Say \"\"Go\"\"\",,,,\r\n");
+
+    chosen = QString::fromStdString(dir.file("report.htm"));
+    preview.findChild<QAction*>("SaveAsHtmlAction")->trigger();
+    const QByteArray page = read(chosen);
+    EXPECT_TRUE(page.contains("<th>System</th><th>Talkgroup</th><th>Ch. Name</th>")) << page.toStdString();
+    EXPECT_TRUE(page.contains("<td>Fire, Main</td>")) << page.toStdString();
+    EXPECT_TRUE(page.contains("<td>&lt;b&gt;Ops&lt;/b&gt;</td>")) << "values cannot open markup";
+    EXPECT_FALSE(page.contains("Custom Text")) << "the extra line is not printed";
+
+    // Cancelling the save dialog writes nothing.
+    chosen.clear();
+    preview.findChild<QAction*>("SaveAsCsvAction")->trigger();
+    EXPECT_EQ(QDir(QString::fromStdString(dir.path().string())).entryList({"report*"}, QDir::Files).size(),
+              2);
 }
 
 } // namespace

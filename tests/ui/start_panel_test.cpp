@@ -75,6 +75,13 @@ TEST_F(StartPanel, ShownWhileNothingIsOpenAndGoneOnceAFileOpens) {
     EXPECT_FALSE(form->DBGrid2->isVisible());
     for (const char* name : {"NewDatabaseButton", "OpenDatabaseButton", "OpenSampleButton"})
         EXPECT_TRUE(panel->findChild<QCommandLinkButton*>(name)) << name;
+    // The keyboard starts on the panel, and the button it is on looks different.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(panel->NewButton->hasFocus());
+    const QImage focused = panel->NewButton->grab().toImage();
+    panel->OpenButton->setFocus();
+    EXPECT_NE(panel->NewButton->grab().toImage(), focused) << "a focus frame";
 
     // Open goes through File > Open and its dialog.
     const QString path = QString::fromStdString(makeDatabase("MINE.DBF", 3));

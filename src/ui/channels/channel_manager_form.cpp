@@ -25,6 +25,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -55,12 +56,9 @@ RowClipboard& rowClipboard() {
     return clip;
 }
 
-// The step sizes as the edit page offers them: 0 means the scanner's own step, as the upload
-// option "Upload Step Sizes (0.0=AUTO)" says; the empty entry clears the field.
+// The step sizes as the edit page offers them; the empty entry clears the field.
 QStringList stepSizeEntries() {
-    QStringList shown = channels::stepSizeList();
-    shown[0] = "0.0 (Auto)";
-    return shown << "";
+    return channels::stepSizesShown() << "";
 }
 } // namespace
 
@@ -198,7 +196,7 @@ void TChannelManagerForm::buildMenus() {
     recentFiles_ = new RecentFilesMenu(
         settings_, "Channel Manager Recent Files", [this](const QString& path) { openFile(path); }, this);
     file->addMenu(recentFiles_);
-    add(file, "SaveAs1", "Save &As", {}, [this] { SaveAs1Click(); });
+    add(file, "SaveAs1", "Save &As...", {}, [this] { SaveAs1Click(); });
     add(file, "Print1", "&Print...", QKeySequence("Ctrl+P"), [this] {
         if (onPrint) onPrint();
     });
@@ -208,15 +206,16 @@ void TChannelManagerForm::buildMenus() {
         [this] { ImportBeaconlogBankFile1Click(); });
     file->addSeparator();
     add(file, "Pack1", "Pac&k", {}, [this] { Pack1Click(); });
-    add(file, "Close1", "Close", {}, [this] { close(); });
+    add(file, "Close1", "&Close", {}, [this] { close(); });
 
     QMenu* edit = MainMenu->addMenu("&Edit");
     edit->setObjectName("Edit1");
     add(edit, "Find1", "&Find...", QKeySequence("Ctrl+F"), [this] { Find1Click(); });
     add(edit, "FindNext1", "Find Next", QKeySequence("F3"), [this] { FindNext1Click(); });
     edit->addSeparator();
-    add(edit, "Copy1", "&Copy", QKeySequence("Ctrl+C"), [this] { Copy1Click(); });
-    add(edit, "Paste1", "&Paste", QKeySequence("Ctrl+V"), [this] { Paste1Click(); });
+    // Ctrl+C and Ctrl+V copy text in the fields; the row has the main window's record keys.
+    add(edit, "Copy1", "&Copy Record", QKeySequence("Ctrl+Shift+C"), [this] { Copy1Click(); });
+    add(edit, "Paste1", "&Paste Record", QKeySequence("Ctrl+Shift+V"), [this] { Paste1Click(); });
     edit->addSeparator();
     add(edit, "InsertRecord1", "Insert Record", QKeySequence("Alt+Ins"), [this] { InsertRecord1Click(); });
     add(edit, "DeleteRecord1", "Delete Record", QKeySequence("Ctrl+Del"), [this] { DeleteRecord1Click(); });
@@ -731,9 +730,26 @@ void TChannelManagerForm::showEvent(QShowEvent* event) {
     restorePlacement(this, settings_, "Channel Manager", QSize(600, 450));
     PageControl1->setCurrentIndex(
         std::clamp(settings_.ReadInteger("Channel Manager", "Active Tab", 0), 0, 2));
-    link_.OpenScannerPort();
+    // The port opens only for a scanner operation: editing a bank file needs no scanner.
+    link_.LoadScannerSettings();
     applyModel();
     EnableControls();
+}
+
+void TChannelManagerForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // While a run goes, Escape stops it rather than closing the window under it.
+        if (busy()) {
+            prompter_.setCancelRequested(true);
+            return;
+        }
+        // As in the main window: Escape first drops the edit under way; a second one closes.
+        if (file_.isOpen() && file_.table().state() != Table::State::Browse) {
+            onNavigator(DBNavigator::Cancel);
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TChannelManagerForm::closeEvent(QCloseEvent* event) {
@@ -743,7 +759,6 @@ void TChannelManagerForm::closeEvent(QCloseEvent* event) {
 
 void TChannelManagerForm::done(int result) {
     postPending();
-    link_.CloseScannerPort();
     settings_.WriteBool("Channel Manager", "Download 0.0 Channels",
                         DownloadBlankChannelsCheckBox->isChecked());
     settings_.WriteBool("Channel Manager", "Download Priorities", DownloadPrioritiesCheckBox->isChecked());

@@ -139,6 +139,7 @@ class TChannelManagerForm : public QDialog {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
 
@@ -147,7 +148,8 @@ class TChannelManagerForm : public QDialog {
     void buildEditPage(QWidget* page);
     void buildUploadPage(QWidget* page);
     void buildDownloadPage(QWidget* page);
-    void applyModel(); // controls per model, limits and bank lists
+    void applyModel();        // controls per model, limits and bank lists
+    void followScannerName(); // the controls that depend on the name the scanner reported
     void restoreGrid();
     void saveGrid();
     void loadEditPage();

@@ -17,7 +17,10 @@ QVariant ChannelTableModel::data(const QModelIndex& index, int role) const {
                              ? t.currentData()
                              : t.recordData(recno);
     if (!rec) return {};
-    return channels::displayText(t.fields()[size_t(field)], rec);
+    const QString text = channels::displayText(t.fields()[size_t(field)], rec);
+    const bool step =
+        QString::fromStdString(t.fields()[size_t(field)].name).compare("StepSize", Qt::CaseInsensitive) == 0;
+    return step ? channels::stepSizeShown(text) : text;
 }
 
 QStringList PickListDelegate::listFor(int field) const {
@@ -25,7 +28,7 @@ QStringList PickListDelegate::listFor(int field) const {
     case 3:
         return channels::modeList();
     case 16:
-        return channels::stepSizeList();
+        return channels::stepSizesShown();
     case 7:
         return users;
     case 8:
@@ -66,7 +69,7 @@ void PickListDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
 void PickListDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                     const QModelIndex& index) const {
     if (auto* combo = qobject_cast<QComboBox*>(editor))
-        model->setData(index, combo->currentText(), Qt::EditRole);
+        model->setData(index, channels::stepSizeStored(combo->currentText()), Qt::EditRole);
     else
         QStyledItemDelegate::setModelData(editor, model, index);
 }

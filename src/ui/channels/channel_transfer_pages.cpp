@@ -7,6 +7,7 @@
 #include "core/data_folder.h"
 #include "core/prompter.h"
 #include "core/settings_store.h"
+#include "scanner/port_session.h"
 #include "scanner/scanner_link.h"
 #include "snapshots/channel_snapshot.h"
 #include "snapshots/snapshot_settings.h"
@@ -225,6 +226,14 @@ void TChannelManagerForm::applyModel() {
     }
 }
 
+void TChannelManagerForm::followScannerName() {
+    // BC250D and BC785D are one model index; only the name the scanner gives tells the delay list.
+    features_.delayAmountList =
+        channels::channelFeatures(link_.model(), link_.scannerModelName()).delayAmountList;
+    DelayAmountDBComboBox->setVisible(features_.delayAmountList);
+    DelayAmountLabel->setVisible(features_.delayAmountList);
+}
+
 namespace {
 void bankRange(QComboBox* combo, const channels::ChannelFeatures& f, QSpinBox* start, QSpinBox* stop,
                int allStop) {
@@ -314,6 +323,9 @@ bool TChannelManagerForm::askSaveFirst() {
 
 void TChannelManagerForm::UploadButtonClick() {
     if (!postPending()) return;
+    const scanner::PortSession port(link_);
+    if (!port) return;
+    followScannerName();
     settings_.WriteInteger("Scanner", "AlphaTag Alignment", AlphaTagAlignmentComboBox->currentIndex());
     channels::ChannelUploadOptions o;
     o.start = UploadStartingAtSpinEdit->value();
@@ -348,7 +360,7 @@ void TChannelManagerForm::UploadButtonClick() {
     if (g.scannerSilent) report.error = "The scanner did not answer; nothing was uploaded.";
     reportGuard(report, prompter_, this, runDialog);
     model_->refresh(true);
-    syncFromTable();
+    EnableControls(); // the status line says "Ready..." again, not what a find said before
 }
 
 void TChannelManagerForm::RestoreSnapshot1Click() {
@@ -383,6 +395,9 @@ void TChannelManagerForm::UploadThisChannelButtonClick() {
 
 void TChannelManagerForm::DownLoadButtonClick() {
     if (!postPending()) return;
+    const scanner::PortSession port(link_);
+    if (!port) return;
+    followScannerName();
     channels::ChannelDownloadOptions o;
     o.start = StartAtChannelSpinEdit->value();
     o.stop = StopAtChannelSpinEdit->value();

@@ -71,9 +71,10 @@ TCMMassChangeForm::TCMMassChangeForm(long selected, const QStringList& users, co
     AttenuateCheckBox = flag("AttenuateCheckBox", "Attenuate");
     RecordCheckBox = flag("RecordCheckBox", "Record");
     BeepAlertCheckBox = flag("BeepAlertCheckBox", "Beep Alert");
-    StepSizeComboBox =
-        combo("StepSizeComboBox", {".0000", ".0050", ".0075", ".0100", ".0125", ".0250", ".0500", ".1000"},
-              true, 15);
+    StepSizeComboBox = combo(
+        "StepSizeComboBox",
+        {channels::stepSizeShown(".0000"), ".0050", ".0075", ".0100", ".0125", ".0250", ".0500", ".1000"},
+        true, 15);
     CustomLogicCheckBox = flag("CustomLogicCheckBox", "Custom Logic");
     RenumberStartingAtSpinEdit = new QSpinBox(this);
     RenumberStartingAtSpinEdit->setObjectName("RenumberStartingAtSpinEdit");
@@ -186,7 +187,7 @@ channels::ChannelMassChangeOptions TCMMassChangeForm::options() const {
     o.tone = text(ChangeToneCheckBox, ToneComboBox->currentText());
     o.alphaTag = text(ChangeAlphaTagCheckBox, AlphaTagEdit->text());
     o.delayAmount = text(ChangeDelayAmountCheckBox, ChangeDelayAmountComboBox->currentText());
-    o.stepSize = text(ChangeStepSizeCheckBox, StepSizeComboBox->currentText());
+    o.stepSize = text(ChangeStepSizeCheckBox, channels::stepSizeStored(StepSizeComboBox->currentText()));
     o.lockout = flag(ChangeLockoutCheckBox, LockOutCheckBox);
     o.delay = flag(ChangeDelayCheckBox, DelayCheckBox);
     o.trunked = flag(ChangeTrunkedCheckBox, TrunkedCheckBox);

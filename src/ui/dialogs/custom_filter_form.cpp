@@ -92,6 +92,13 @@ TCustomFilterForm::TCustomFilterForm(core::SettingsStore& settings, const QStrin
     ConjunctionComboBox->addItems(core::customFilterConnectors());
     ConjunctionComboBox->setEditText(".AND.");
     layout->addLayout(lists);
+    // Nothing else tells that the lists are dragged, as the import window's hint tells of its fields.
+    auto* hint = new QLabel("Drag a field, an operator, a value and a connector onto the expression, or type "
+                            "it there.",
+                            this);
+    hint->setObjectName("DragHintLabel");
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
 
     auto* buttons = new QHBoxLayout;
     auto button = [this, buttons](const char* name, const QString& text) {
@@ -202,15 +209,6 @@ bool TCustomFilterForm::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TCustomFilterForm::keyPressEvent(QKeyEvent* event) {
-    // Esc presses "&Clear"; the window closes only by OK or Cancel.
-    if (event->key() == Qt::Key_Escape) {
-        ClearButtonClick();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TCustomFilterForm::showEvent(QShowEvent* event) {

@@ -23,8 +23,15 @@ TColorForm::TColorForm(QWidget* parent)
     ColorListBox->setResizeMode(QListView::Adjust);
     for (const char* name : reftables::kColorNames)
         ColorListBox->addItem(name);
+    // Each column exactly sixteen rows high and as wide as its longest name, so the two columns
+    // fit without a scroll bar (a scroll bar takes a row's room and pushes a colour sideways).
     const int rowHeight = ColorListBox->sizeHintForRow(0);
-    ColorListBox->setMinimumSize(2 * (ColorListBox->sizeHintForColumn(0) + 24), 16 * rowHeight + 8);
+    const int columnWidth = ColorListBox->sizeHintForColumn(0) + 16; // the widest name
+    ColorListBox->setUniformItemSizes(true);
+    ColorListBox->setGridSize(QSize(columnWidth, rowHeight));
+    ColorListBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int frame = 2 * ColorListBox->frameWidth() + 8;
+    ColorListBox->setMinimumSize(2 * columnWidth + frame, 16 * rowHeight + frame);
     layout->addWidget(ColorListBox);
     auto* buttons = new QHBoxLayout;
     OKButton = new QPushButton("OK", this);

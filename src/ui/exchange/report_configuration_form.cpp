@@ -36,6 +36,15 @@ QHeaderView* sizers(const char* name, const QStringList& captions, QWidget* pare
     auto* model = new QStandardItemModel(0, int(captions.size()), parent);
     model->setHorizontalHeaderLabels(captions);
     auto* header = new QHeaderView(Qt::Horizontal, parent);
+    // The sections are the page's column widths in pixels, often narrower than a caption (Channel
+    // Name is 75 at first): a smaller type, captions read from their start, and the whole on hover.
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setTextElideMode(Qt::ElideRight);
+    QFont small = header->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    header->setFont(small);
+    for (int i = 0; i < captions.size(); ++i)
+        model->horizontalHeaderItem(i)->setToolTip(captions[i]);
     header->setObjectName(name);
     header->setModel(model);
     header->setSectionResizeMode(QHeaderView::Interactive);

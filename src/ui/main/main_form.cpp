@@ -593,6 +593,9 @@ void TMainForm::ClearFilters1Click() {
 }
 
 void TMainForm::UpdateRecordCount() {
+    // "Found" speaks of the view it was found in; once the records change it gives way to the
+    // filter text it covered.
+    if (findStatusShown_) setStatusText(viewStatus_);
     if (!db_.isOpen()) {
         StatusPanel[2]->clear();
         return;
@@ -624,6 +627,13 @@ void TMainForm::EnableMenus() {
 
 void TMainForm::setStatusText(const QString& text) {
     StatusPanel[0]->setText(text);
+    viewStatus_ = text;
+    findStatusShown_ = false;
+}
+
+void TMainForm::showFindStatus(const QString& text) {
+    StatusPanel[0]->setText(text);
+    findStatusShown_ = true;
 }
 
 void TMainForm::showEngineError(const QString& text) {

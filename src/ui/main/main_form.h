@@ -157,6 +157,7 @@ class TMainForm : public QMainWindow {
     void openFileFromNotes();
     void deleteCurrentRecord(bool confirm);
     void setStatusText(const QString& text);
+    void showFindStatus(const QString& text); // until the records shown change
     void showEngineError(const QString& text);
     void applyCustomFilterExpression();
     void syncSortButtons();
@@ -184,6 +185,8 @@ class TMainForm : public QMainWindow {
     std::optional<core::FindCriteria> lastFind_; // what Find opens with
     MainCommands commands_;
     bool lastFindFound_ = true;
+    QString viewStatus_; // the filter text a find status covers
+    bool findStatusShown_ = false;
     QStringList userList_, classList_;
 };
 

@@ -110,7 +110,7 @@ void TMainForm::Find1Click() {
     findExpression_ = core::buildFindExpression(*lastFind_);
     QString status;
     const auto result = core::findFirst(db_.table(), findExpression_, prompter_, status);
-    setStatusText(status);
+    showFindStatus(status);
     lastFindFound_ = result == core::FindResult::Found;
     EnableMenus();
     Panel1->load();
@@ -121,7 +121,7 @@ void TMainForm::FindNext1Click() {
     if (!db_.isOpen() || !postPending()) return;
     QString status;
     core::findNext(db_.table(), findExpression_, prompter_, status);
-    setStatusText(status);
+    showFindStatus(status);
     Panel1->load();
     syncFromTable();
 }

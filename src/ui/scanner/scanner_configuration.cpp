@@ -7,6 +7,7 @@
 #include "ui/scanner/simulated_scanners.h"
 #include "ui/widgets/window_placement.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace qv::ui {
@@ -96,6 +98,11 @@ void TScannerConfiguration::fillLists() {
     for (const QString& name : SimulatedScanners::portNames())
         comPortComboBox_->addItem(name, name);
     comPortComboBox_->setEditText(link_.portName());
+    // The open list is as wide as its longest entry ("Simulated scanner (BC250/785/296/796D)"),
+    // even when the window is narrower.
+    QAbstractItemView* list = comPortComboBox_->view();
+    list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                          list->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 
     connectionRateComboBox_->setCurrentIndex(kRates.indexOf(QString::number(link_.speed())));
     standardTimingCheckBox_->setChecked(link_.timing() == scanner::LinkTiming::Standard);

@@ -54,6 +54,11 @@ TStartPanel::TStartPanel(QWidget* parent) : QWidget(parent) {
     }
     box->setMinimumWidth(std::min(widest + 80, 520));
 
+    // The style draws no focus frame on these buttons: without one a keyboard user cannot tell
+    // which way Enter takes.
+    setStyleSheet(QStringLiteral("QCommandLinkButton:focus { border: 2px solid palette(highlight); "
+                                 "border-radius: 4px; }"));
+
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
     layout->addWidget(box, 0, Qt::AlignHCenter);
@@ -73,7 +78,10 @@ TStartPanel* installStartPanel(TMainForm& main, ReferenceWindows* refs, const QS
 
     const auto follow = [stack, grid, panel](bool fileOpen) {
         QWidget* shown = fileOpen ? grid : static_cast<QWidget*>(panel);
-        if (stack->currentWidget() != shown) stack->setCurrentWidget(shown);
+        if (stack->currentWidget() == shown) return;
+        stack->setCurrentWidget(shown);
+        if (fileOpen) return;
+        panel->NewButton->setFocus(); // the keyboard starts on the first way to begin
     };
     main.commands().onFileState(follow);
     follow(main.database().isOpen());

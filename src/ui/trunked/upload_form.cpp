@@ -91,6 +91,8 @@ TUploadForm::TUploadForm(scanner::ScannerLink& link, core::SettingsStore& settin
     LeftOutLabel->hide();
     SnapshotStatusLabel = new QLabel(this);
     SnapshotStatusLabel->setObjectName("SnapshotStatusLabel");
+    // A long result wraps inside the window rather than widening it.
+    SnapshotStatusLabel->setWordWrap(true);
 
     rows_ = makeTransferRows(
         this, {"UploadButton", tr("&Upload"), "StopUploadingButton", tr("&Stop Uploading"), kHelpTopic});
@@ -99,6 +101,8 @@ TUploadForm::TUploadForm(scanner::ScannerLink& link, core::SettingsStore& settin
     HelpBtn = rows_.help;
     StatusPanel = rows_.status;
     RecordCountLabel = rows_.recordCount;
+    // Like a status bar: a long step text is cut at the window's edge, it does not widen the window.
+    StatusPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto* top = new QGridLayout;
     top->addWidget(new QLabel(tr("System:"), this), 0, 0);

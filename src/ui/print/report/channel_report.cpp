@@ -80,6 +80,8 @@ ReportLayout channelReportDesign() {
         report.columnHeader.items.push_back(item(c.column, c.caption, c.position, c.width, alignment));
         report.detail.items.push_back(item(c.column, nullptr, c.position, c.width, alignment));
     }
+    report.fieldNames = {"Channel", "Frequency", "Mode", "Alpha Tag", "User",
+                         "Class",   "Service",   "Tone", "Lock Out"};
     return report;
 }
 

@@ -40,6 +40,8 @@ struct ReportLayout {
     double pointSize = 8;
     QPageSize pageSize = QPageSize(QPageSize::Letter);
     QMarginsF marginsMm = QMarginsF(12.7, 12.7, 12.7, 12.7);
+    // The name of each field of a row, heading its column when the report is saved as text.
+    QStringList fieldNames;
 };
 
 // The rows of a report, read twice: once to lay the pages out, once to paint them.

@@ -70,6 +70,8 @@ ReportLayout talkgroupReportDesign() {
     }
     report.columnHeader.height = 36;
     report.detail.height = 54;
+    report.fieldNames = {"System",      "Talkgroup", "Ch. Name",     "User", "Class",   "Service", "Notes",
+                         "Custom Text", "Custom #",  "Custom Logic", "Bank", "Channel", "Lockout", "Date"};
     return report;
 }
 
