@@ -19,14 +19,6 @@
 
 namespace qv::cli {
 
-void refuseExisting(const std::string& path, bool force) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (std::filesystem::is_directory(status)) throw UsageError{path + " is a folder, not a file"};
-    if (std::filesystem::exists(status) && !force)
-        throw UsageError{path + " already exists; nothing was written (add --force to replace it)"};
-}
-
 std::string tableText(const std::string& utf8, const std::string& field, long line) {
     const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return !(c & 0x80); });
     if (ascii) return utf8;
