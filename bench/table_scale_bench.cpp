@@ -1,7 +1,9 @@
 // What open, one appended, changed or deleted record and a pack cost as a table grows: wall time
-// and peak resident memory at 100,000, 1,000,000 and 3,000,000 records.
+// and peak resident memory at 100,000, 1,000,000 and 3,000,000 records; with --cli, what users run
+// too: quorvane-cli's append of one record, first ten rows in tag order, dbf-info and a filtered
+// count, beside `cat` of the table (from the page cache) and pgdbf when it is installed.
 //
-//   table_scale_bench [--sizes=100000,1000000,3000000] [--runs=3] [--dir=DIR]
+//   table_scale_bench [--sizes=100000,1000000,3000000] [--runs=3] [--dir=DIR] [--cli=QUORVANE_CLI]
 //
 // Every measurement runs in a process of its own (this program started again), so that its peak
 // memory (getrusage of that process, reported by wait4) is the operation's and not what an
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
@@ -159,6 +162,110 @@ void report(const char* op, long records, const Result& r, uintmax_t fileBytes) 
     std::fflush(stdout);
 }
 
+// ------------------------------------------------------------------ other programs (driver side)
+
+struct Run {
+    double wallMs = 0, cpuMs = 0, firstLinesMs = 0;
+    long peakKb = 0;
+    bool ok = false;
+};
+
+double cpuMsOf(const struct rusage& u) {
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
+            double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0);
+}
+
+// Runs `argv` with `input` on standard input. Its output is read and dropped; after `lines` lines
+// (0: all) the pipe is closed, as `| head` does, and the program ends on its next write.
+Run runProgram(const std::vector<std::string>& argv, const std::string& input, int lines) {
+    int in[2], out[2];
+    if (::pipe(in) || ::pipe(out)) return {};
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(in[0], STDIN_FILENO);
+        ::dup2(out[1], STDOUT_FILENO);
+        for (int fd : {in[0], in[1], out[0], out[1]})
+            ::close(fd);
+        std::vector<char*> args;
+        for (const auto& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        std::_Exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    if (!input.empty() && ::write(in[1], input.data(), input.size()) < 0) std::perror("write");
+    ::close(in[1]);
+    Run r;
+    char buf[65536];
+    int seen = 0;
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) {
+        if (lines == 0) continue;
+        seen += int(std::count(buf, buf + n, '\n'));
+        if (seen >= lines) {
+            r.firstLinesMs = msSince(start);
+            break;
+        }
+    }
+    ::close(out[0]);
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    r.wallMs = msSince(start);
+    r.cpuMs = cpuMsOf(usage);
+    r.peakKb = usage.ru_maxrss;
+    r.ok = lines > 0 ? seen >= lines : (WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return r;
+}
+
+// The median run of `runs` (by wall time, or by time to the first lines when asked for them).
+Run medianRun(int runs, const std::function<Run()>& once) {
+    std::vector<Run> all;
+    for (int i = 0; i < runs; ++i) {
+        all.push_back(once());
+        if (!all.back().ok) return all.back();
+    }
+    std::sort(all.begin(), all.end(), [](const Run& a, const Run& b) {
+        return a.firstLinesMs + a.wallMs < b.firstLinesMs + b.wallMs;
+    });
+    return all[all.size() / 2];
+}
+
+void reportRun(const char* what, long records, const Run& r, double shownMs) {
+    if (!r.ok) {
+        std::printf("%-12s %10ld  failed\n", what, records);
+        return;
+    }
+    std::printf("%-12s %10ld %12.1f %12.1f %12.1f\n", what, records, shownMs, r.peakKb / 1024.0, r.cpuMs);
+    std::fflush(stdout);
+}
+
+void measureCli(const std::string& cli, const std::string& path, long records, int runs) {
+    const std::string tag = kTagName;
+    Run r = medianRun(runs, [&] { return runProgram({cli, "dbf-append", path}, "Zulu Bench\t42\n", 0); });
+    reportRun("cli-append", records, r, r.wallMs);
+    r = medianRun(runs, [&] {
+        return runProgram({cli, "dbf-query", path, "--order", tag, "--fields", "System,Talkgroup"}, "", 10);
+    });
+    reportRun("cli-first10", records, r, r.firstLinesMs);
+    r = medianRun(runs, [&] { return runProgram({cli, "dbf-info", path}, "", 0); });
+    reportRun("cli-info", records, r, r.wallMs);
+    const Run count = medianRun(runs, [&] {
+        return runProgram({cli, "dbf-query", path, "--filter", "UPPER(SYSTEM)=\"HARBOR\"", "--count"}, "", 0);
+    });
+    reportRun("cli-count", records, count, count.wallMs);
+    const Run cat = medianRun(runs, [&] { return runProgram({"cat", path}, "", 0); });
+    reportRun("cat", records, cat, cat.wallMs);
+    std::printf("%-12s %10ld %12.2f\n", "count/cat", records, count.wallMs / cat.wallMs);
+    if (records <= 1000000 && ::access("/usr/bin/pgdbf", X_OK) == 0) {
+        const Run pg = medianRun(runs, [&] { return runProgram({"/usr/bin/pgdbf", path}, "", 0); });
+        reportRun("pgdbf", records, pg, pg.wallMs);
+        std::printf("%-12s %10ld %12.2f\n", "pgdbf/count", records, pg.wallMs / count.wallMs);
+    }
+}
+
 std::vector<long> parseSizes(std::string_view text) {
     std::vector<long> out;
     while (!text.empty()) {
@@ -172,7 +279,7 @@ std::vector<long> parseSizes(std::string_view text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string op, file, dirArg;
+    std::string op, file, dirArg, cli;
     long seed = 1, make = 0;
     std::vector<long> sizes{100000, 1000000, 3000000};
     int runs = 3;
@@ -193,8 +300,12 @@ int main(int argc, char** argv) {
             runs = std::max(1, std::atoi(value("--runs=").c_str()));
         else if (a.rfind("--dir=", 0) == 0)
             dirArg = value("--dir=");
+        else if (a.rfind("--cli=", 0) == 0)
+            cli = value("--cli=");
         else {
-            std::fprintf(stderr, "usage: table_scale_bench [--sizes=N,...] [--runs=N] [--dir=DIR]\n");
+            std::fprintf(
+                stderr,
+                "usage: table_scale_bench [--sizes=N,...] [--runs=N] [--dir=DIR] [--cli=QUORVANE_CLI]\n");
             return 2;
         }
     }
@@ -218,6 +329,8 @@ int main(int argc, char** argv) {
         dir = pattern;
     }
     std::printf("%-8s %10s %12s %12s %12s\n", "what", "records", "ms", "peak MB", "file MB");
+    if (!cli.empty())
+        std::printf("(cli-* and other programs: ms, peak MB, CPU ms; cli-first10: ms to the 10th line)\n");
     report("start", 0, measure("none", "", 1), 0);
     for (long n : sizes) {
         const std::string path = (dir / ("SCALE" + std::to_string(n) + ".DBF")).string();
@@ -233,6 +346,7 @@ int main(int argc, char** argv) {
         report("append", n, measure("append", path, runs), bytes);
         report("change", n, measure("change", path, runs), bytes);
         report("delete", n, measure("delete", path, runs), bytes);
+        if (!cli.empty()) measureCli(cli, path, n, runs);
         if (n == 1000000) {
             // A copy, so the table stays for the next run: every tenth record deleted, then packed.
             const std::string work = (dir / "WORK.DBF").string();

@@ -35,9 +35,14 @@ int chNew(Args args) {
     refuseExisting(args[0], force);
     core::SettingsStore settings;
     ConsolePrompter prompter;
-    channels::BankFile file(settings, prompter);
-    file.setRemembersStartupFile(false);
-    if (!file.newFile(QString::fromStdString(args[0]))) throw UsageError{prompter.failure("New failed")};
+    makeNewTable(args[0], [&](const std::string& path) {
+        channels::BankFile file(settings, prompter);
+        file.setRemembersStartupFile(false);
+        if (!file.newFile(QString::fromStdString(path))) return prompter.failure("New failed");
+        const bool indexed = !file.table().tags().empty();
+        file.close();
+        return indexed ? std::string() : prompter.failure("Index Creation failed.");
+    });
     prompter.printWarnings();
     return 0;
 }
@@ -72,13 +77,14 @@ int chAdd(Args args) {
     engine::Table& t = file.table();
     channels::ChannelRules rules(settings);
     rules.attach(t);
-    for (const auto& row : rows) {
-        t.Append();
-        // An empty value keeps what the new-row rules put there (defaults and Easy Add).
-        for (size_t i = 0; i < row.size(); ++i)
-            if (!row[i].empty()) t.setString(layout[i].name, row[i]);
-        t.Post();
-    }
+    appendAllOrNothing(
+        t, rows.size(),
+        [&](size_t r) {
+            // An empty value keeps what the new-row rules put there (defaults and Easy Add).
+            for (size_t i = 0; i < rows[r].size(); ++i)
+                if (!rows[r][i].empty()) t.setString(layout[i].name, rows[r][i]);
+        },
+        "row");
     return 0;
 }
 
@@ -181,6 +187,12 @@ int chImportBl(Args args) {
     channels::BankFile file(settings, prompter);
     file.setRemembersStartupFile(false);
     if (!file.newFile(QString::fromStdString(args[1]))) throw UsageError{prompter.failure("New failed")};
+    if (file.table().tags().empty()) {
+        // Made without its index (a full disk): the half-made file goes.
+        file.close();
+        engine::Table::DeleteTable(args[1]);
+        throw UsageError{args[1] + " was not created: " + prompter.failure("Index Creation failed.")};
+    }
     channels::ChannelRules rules(settings);
     rules.attach(file.table());
     // Without a dialog every bank continues where the last one ended, unless the Beaconlog numbers

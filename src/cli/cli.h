@@ -1,11 +1,15 @@
 // quorvane-cli: shared plumbing of the commands.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace qv::core {
 struct FieldLayout;
+}
+namespace qv::engine {
+class Table;
 }
 
 namespace qv::cli {
@@ -42,6 +46,18 @@ std::string tableText(const std::string& utf8, const std::string& field, long li
 // table's code page; empty lines are skipped when skipEmptyLines.
 std::vector<std::vector<std::string>> readCheckedRows(const std::vector<core::FieldLayout>& layout,
                                                       bool skipEmptyLines);
+
+// Appends `count` records, each filled by `fill(i)` after Append (the record rules run as usual), in
+// one batch: all of them or, when a write fails (a full disk), none: those already written are
+// taken back and the error names the table and says that no `what` was added.
+void appendAllOrNothing(engine::Table& t, size_t count, const std::function<void(size_t)>& fill,
+                        const std::string& what);
+
+// Makes a new table at `target` with `make(path)`, which leaves it closed and returns why it failed
+// (empty: made, index included). A table made without its index (a full disk) is removed and the
+// command fails, so exit 0 always leaves a table ready for use. A table that exists (--force) is
+// replaced only by a complete new one: it is made beside it and renamed over it.
+void makeNewTable(const std::string& target, const std::function<std::string(const std::string& path)>& make);
 
 // Each command file registers its commands with a static CommandRegistration, so adding a
 // command never touches main.cpp. `usage` is the one-line synopsis of the command list; `help`, when

@@ -6,23 +6,18 @@
 #include "core/table_text_check.h"
 #include "engine/codepage.h"
 #include "engine/field.h"
+#include "engine/table.h"
 #include "engine/value_text.h"
 
 #include <QString>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
+#include <unistd.h>
 
 namespace qv::cli {
-
-void refuseExisting(const std::string& path, bool force) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (std::filesystem::is_directory(status)) throw UsageError{path + " is a folder, not a file"};
-    if (std::filesystem::exists(status) && !force)
-        throw UsageError{path + " already exists; nothing was written (add --force to replace it)"};
-}
 
 std::string tableText(const std::string& utf8, const std::string& field, long line) {
     const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return !(c & 0x80); });
@@ -72,6 +67,61 @@ std::vector<std::vector<std::string>> readCheckedRows(const std::vector<core::Fi
         rows.push_back(std::move(values));
     }
     return rows;
+}
+
+void appendAllOrNothing(engine::Table& t, size_t count, const std::function<void(size_t)>& fill,
+                        const std::string& what) {
+    t.beginBatch();
+    try {
+        for (size_t i = 0; i < count; ++i) {
+            t.Append();
+            fill(i);
+            t.Post();
+        }
+        t.endBatch();
+    } catch (const engine::EngineError& e) {
+        t.Cancel();
+        t.rollbackBatch();
+        throw UsageError{engine::cp1252ToUtf8(e.what()) + "; no " + what + " was added"};
+    }
+}
+
+namespace {
+// The index file that goes with a table file: its name with CDX in the extension's case.
+std::filesystem::path indexFileOf(const std::filesystem::path& table) {
+    const std::string ext = table.extension().string();
+    const bool lower = !ext.empty() && std::islower(static_cast<unsigned char>(ext.back()));
+    return std::filesystem::path(table).replace_extension(lower ? ".cdx" : ".CDX");
+}
+} // namespace
+
+void makeNewTable(const std::string& target,
+                  const std::function<std::string(const std::string& path)>& make) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const bool replacing = fs::exists(target, ec);
+    const fs::path wanted(target);
+    const fs::path made =
+        replacing
+            ? wanted.parent_path() / (".new-" + std::to_string(::getpid()) + "-" + wanted.filename().string())
+            : wanted;
+    std::string why = make(made.string());
+    if (!why.empty()) {
+        engine::Table::DeleteTable(made.string());
+        // The temporary name means nothing to the user.
+        for (size_t at; replacing && (at = why.find(made.filename().string())) != std::string::npos;)
+            why.replace(at, made.filename().string().size(), wanted.filename().string());
+        throw UsageError{target + (replacing ? " was not replaced: " : " was not created: ") + why};
+    }
+    if (!replacing) return;
+    // The index first: until the table follows, the old table meets an index that does not carry
+    // its stamp, which the next open rebuilds.
+    fs::rename(indexFileOf(made), indexFileOf(wanted), ec);
+    if (!ec) fs::rename(made, wanted, ec);
+    if (ec) {
+        engine::Table::DeleteTable(made.string());
+        throw UsageError{target + " was not replaced: " + ec.message()};
+    }
 }
 
 std::string dataFolderOption(Args& args) {

@@ -141,24 +141,31 @@ int parseCount(const std::string& s, const std::string& what, const std::string&
 
 // Writes stdout in large blocks: the query may print every field of 100,000 records. One buffer,
 // reserved once and small enough to stay in cache: growing it by doubling would touch several
-// megabytes of fresh pages for nothing.
+// megabytes of fresh pages for nothing. The first block is small, so that the first lines come at
+// once (`| head` has them before ten thousand records are read).
 class Output {
   public:
+    static constexpr size_t kFirstBlock = 4 << 10;
     static constexpr size_t kBlock = 256 << 10;
     Output() { buf_.reserve(kBlock + (64 << 10)); }
     ~Output() { flush(); }
     std::string& buffer() { return buf_; }
     void lineDone() {
         buf_.push_back('\n');
-        if (buf_.size() > kBlock) flush();
+        if (buf_.size() > block_) flush();
     }
     void flush() {
-        if (!buf_.empty()) std::fwrite(buf_.data(), 1, buf_.size(), stdout);
+        if (!buf_.empty()) {
+            std::fwrite(buf_.data(), 1, buf_.size(), stdout);
+            if (block_ == kFirstBlock) std::fflush(stdout);
+        }
         buf_.clear();
+        block_ = kBlock;
     }
 
   private:
     std::string buf_;
+    size_t block_ = kFirstBlock;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // quorvane-cli: the scriptable companion of Quorvane over the same table engine.
 #include "cli/cli.h"
+#include "cli/hand_on.h"
 
 #include "engine/field.h"
 
@@ -106,6 +107,10 @@ qv::cli::CommandRegistration::CommandRegistration(const char* name, CommandFunct
 int main(int argc, char** argv) {
     using namespace qv::cli;
     std::set_terminate(onUncaught);
+#ifdef QV_CLI_FULL_PROGRAM
+    // The list of commands and every command not carried here come from the full program.
+    if (argc < 2 || !registry().contains(argv[1])) handOnToFullProgram(argv);
+#endif
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         usage(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;

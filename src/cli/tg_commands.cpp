@@ -21,9 +21,14 @@ int tgNew(Args args) {
     refuseExisting(args[0], force);
     core::SettingsStore settings;
     ConsolePrompter prompter;
-    core::TalkgroupDatabase db(settings, prompter);
-    db.setRemembersStartupFile(false);
-    if (!db.newFile(QString::fromStdString(args[0]))) throw UsageError{prompter.failure("New failed")};
+    makeNewTable(args[0], [&](const std::string& path) {
+        core::TalkgroupDatabase db(settings, prompter);
+        db.setRemembersStartupFile(false);
+        if (!db.newFile(QString::fromStdString(path))) return prompter.failure("New failed");
+        const bool indexed = !db.table().tags().empty();
+        db.close();
+        return indexed ? std::string() : prompter.failure("Index Creation failed.");
+    });
     prompter.printWarnings();
     return 0;
 }
@@ -42,13 +47,13 @@ int tgAdd(Args args) {
     t.open();
     core::TalkgroupRules rules;
     rules.attach(t);
-    engine::TableBatch batch(t);
-    for (const auto& row : rows) {
-        t.Append();
-        for (size_t i = 0; i < row.size(); ++i)
-            if (i != 14) t.setString(layout[i].name, row[i]); // the sort form is derived, never taken
-        t.Post();
-    }
+    appendAllOrNothing(
+        t, rows.size(),
+        [&](size_t r) {
+            for (size_t i = 0; i < rows[r].size(); ++i)
+                if (i != 14) t.setString(layout[i].name, rows[r][i]); // the sort form is derived, never taken
+        },
+        "talkgroup");
     return 0;
 }
 

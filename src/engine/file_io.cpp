@@ -361,7 +361,8 @@ AtomicReplacement::AtomicReplacement(const std::string& path) : target_(path) {
             if (sameFile(fd, buf.data())) {
                 ::fcntl(fd, F_SETFD, FD_CLOEXEC);
                 temp_ = buf.data();
-                file_.adopt(fd, temp_, true);
+                // Errors name the file being replaced: the temporary's name means nothing to the user.
+                file_.adopt(fd, path, true);
                 break;
             }
         }

@@ -16,7 +16,10 @@ bool ExportFile::open() {
     // No direct-write fallback: a folder where no temporary file can be made is reported instead
     // of writing over the target in place.
     file_.setDirectWriteFallback(false);
-    if (!file_.open(QIODevice::WriteOnly)) {
+    // Unbuffered: this class gathers its own blocks, and a write the disk refuses must fail here.
+    // Qt's own buffer would be written when the file closes, where QSaveFile drops the error and
+    // puts an empty file in place.
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         error_ = QString("Cannot create %1: %2").arg(QDir::toNativeSeparators(path_), file_.errorString());
         return false;
     }
@@ -35,6 +38,8 @@ void ExportFile::flush() {
 
 bool ExportFile::commit() {
     flush();
+    if (!failed() && !file_.flush())
+        error_ = QString("Cannot write %1: %2").arg(QDir::toNativeSeparators(path_), file_.errorString());
     if (failed()) {
         file_.cancelWriting();
         file_.commit();

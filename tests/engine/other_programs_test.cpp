@@ -133,9 +133,12 @@ TEST(OtherPrograms, TemporariesOfKilledWritersGoAtTheNextWritableOpen) {
               ".T.CDX.p0Lw2a (1 bytes)\n");
     const auto kept = leftovers();
     ASSERT_EQ(kept.size(), 3u);
-    EXPECT_EQ(kept[0].substr(0, 7), ".T.DBF.");
-    EXPECT_EQ(kept[1], ".T.DBF.ab-12c");
-    EXPECT_EQ(kept[2], ".T.DBF.bak");
+    // The live writer's temporary has a random name: it may sort anywhere among the others.
+    std::vector<std::string> others;
+    for (const auto& name : kept)
+        if (name != ".T.DBF.ab-12c" && name != ".T.DBF.bak") others.push_back(name);
+    ASSERT_EQ(others.size(), 1u) << "not ours: kept";
+    EXPECT_EQ(others[0].substr(0, 7), ".T.DBF.");
     t.close();
     // Once its writer is gone, the live one's temporary is a leftover too.
     ASSERT_EQ(::write(release[1], &c, 1), 1);

@@ -9,7 +9,7 @@ if(NOT rc EQUAL 0)
 endif()
 
 set(app org.quorvane.Quorvane)
-foreach(f bin/quorvane bin/quorvane-cli share/applications/${app}.desktop
+foreach(f bin/quorvane bin/quorvane-cli libexec/quorvane/quorvane-cli-qt share/applications/${app}.desktop
           share/icons/hicolor/scalable/apps/${app}.svg share/metainfo/${app}.metainfo.xml
           share/quorvane/help/index.html share/quorvane/sample/QVSAMPLE.DBF share/quorvane/sample/QVSAMPLE.CDX
           share/quorvane/sample/QVSYSTMS.DBF share/quorvane/sample/QVFREQS.DBF share/quorvane/sample/QVUSERS.DBF

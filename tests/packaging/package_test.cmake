@@ -21,7 +21,7 @@ if(kib GREATER 20000)
 endif()
 
 execute_process(COMMAND dpkg-deb -x "${deb}" "${SCRATCH}/root")
-foreach(program quorvane quorvane-cli)
+foreach(program quorvane quorvane-cli ../libexec/quorvane/quorvane-cli-qt)
   set(binary "${SCRATCH}/root/usr/bin/${program}")
   if(NOT EXISTS "${binary}")
     message(FATAL_ERROR "not in the package: usr/bin/${program}")

@@ -1,5 +1,6 @@
 // Widget tests need one QApplication for the whole run; they run headless.
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/program_application.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -10,7 +11,7 @@ int main(int argc, char** argv) {
     // The snapshots uploads take go to a scratch data folder, never the user's.
     QTemporaryDir data;
     qputenv("QUORVANE_DATA_DIR", data.path().toLocal8Bit());
-    QApplication app(argc, argv);
+    qv::ui::ProgramApplication app(argc, argv); // as in the program
     // As in the program: every window names its controls and opens its help page on F1.
     qv::ui::installWindowAccessibility(app);
     ::testing::InitGoogleTest(&argc, argv);

@@ -4,6 +4,7 @@
 #include "ui/main/startup.h"
 #include "ui/main/termination_watch.h"
 #include "ui/widgets/accessibility.h"
+#include "ui/widgets/program_application.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -79,7 +80,7 @@ int main(int argc, char** argv) {
         parser.showHelp(0);
     }
 
-    QApplication app(argc, argv);
+    qv::ui::ProgramApplication app(argc, argv);
     nameTheProgram();
     // Every window names its controls for screen readers and opens its help page on F1.
     qv::ui::installWindowAccessibility(app);
