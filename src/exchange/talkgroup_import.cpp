@@ -350,13 +350,20 @@ ImportResult ImportTalkgroups(engine::Table& t, core::TalkgroupRules* rules, con
 
     // Every row is read and checked before the table is touched.
     const RowReader reader(o, pos, t, &r.tally.cut);
-    std::vector<RowValues> rows;
+    // Only what the plan needs is kept of each row; the values are read again as they are stored,
+    // which costs less than holding a hundred thousand rows of them.
+    struct Checked {
+        size_t row;
+        std::string key;
+        long cut;
+    };
+    std::vector<Checked> rows;
     rows.reserve(text.rows.size());
     for (size_t i = header ? 1 : 0; i < text.rows.size(); ++i) {
         try {
             const long cutBefore = r.tally.cut;
-            rows.push_back(reader.read(text.rows[i]));
-            rows.back().cut = r.tally.cut - cutBefore;
+            RowValues v = reader.read(text.rows[i]);
+            rows.push_back({i, std::move(v.key), r.tally.cut - cutBefore});
         } catch (const RowRefusal& e) {
             if (r.tally.refused.isEmpty()) r.line = text.rows[i].line;
             r.tally.refused << e.text;
@@ -373,23 +380,24 @@ ImportResult ImportTalkgroups(engine::Table& t, core::TalkgroupRules* rules, con
         }
     }
     std::unordered_set<std::string> seen;
-    std::vector<std::pair<const RowValues*, long>> plan; // row, stored record to replace (0: add)
-    r.tally.cut = 0;                                     // only what is stored counts
-
-    for (const RowValues& v : rows) {
-        if (!seen.insert(v.key).second) {
+    std::vector<std::pair<size_t, long>> plan; // row, stored record to replace (0: add)
+    r.tally.cut = 0;                           // only what is stored counts
+    for (const Checked& c : rows) {
+        if (!seen.insert(c.key).second) {
             ++r.tally.duplicates;
             continue;
         }
-        const auto found = stored.find(v.key);
+        const auto found = stored.find(c.key);
         if (found != stored.end() && !o.run.update) {
             ++r.tally.duplicates;
             continue;
         }
-        plan.emplace_back(&v, found == stored.end() ? 0 : found->second);
+        plan.emplace_back(c.row, found == stored.end() ? 0 : found->second);
         ++(found == stored.end() ? r.tally.added : r.tally.updated);
-        r.tally.cut += v.cut;
+        r.tally.cut += c.cut;
     }
+    rows = {};
+    seen = {};
 
     if (!r.tally.refused.isEmpty() && !o.run.keepGoing) {
         const long count = long(r.tally.refused.size());
@@ -417,18 +425,20 @@ ImportResult ImportTalkgroups(engine::Table& t, core::TalkgroupRules* rules, con
     prompter.showStatus("Importing...");
     t.beginBatch(); // the index file is written once at the end; a failure takes everything back
     try {
-        long done = 0;
-        for (const auto& [v, recno] : plan) {
+        long done = 0, cutAgain = 0;
+        const RowReader again(o, pos, t, &cutAgain);
+        for (const auto& [row, recno] : plan) {
+            const RowValues v = again.read(text.rows[row]);
             if (recno) {
                 t.GoTo(recno);
                 t.Edit();
             } else {
                 t.Append();
             }
-            store(t, *v);
+            store(t, v);
             if (!t.Post()) {
                 t.Cancel();
-                throw RowRefusal{QString("Line %1: the record was not accepted.").arg(v->line)};
+                throw RowRefusal{QString("Line %1: the record was not accepted.").arg(v.line)};
             }
             ++r.posted;
             if ((++done & 63) == 0) prompter.setProgress(int(done));
