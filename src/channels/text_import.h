@@ -3,12 +3,15 @@
 // through the record rules.
 #pragma once
 
+#include "exchange/import_values.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace qv::core {
 class Prompter;
@@ -53,6 +56,12 @@ bool importLogical(const QByteArray& field);
 
 struct TextImportOptions {
     std::array<int, kImportFieldCount> positions{}; // 0: no position
+    // Column names of the file's header row; a name given here wins over the position.
+    std::array<QString, kImportFieldCount> columns;
+    // The frequency CSV of the large online radio databases, read by its header's column names
+    // into conventional channels: frequency, tone, alpha tag, mode, description, tag.
+    bool onlinePreset = false;
+    exchange::ImportRunOptions run;
     bool skipHeader = false;
     int startingNumber = 1; // Channel numbers when it has no position
     QString user, cls;      // constants when User or Class have no position
@@ -61,14 +70,24 @@ struct TextImportOptions {
 };
 
 struct TextImportResult {
-    bool ran = false;
-    bool cancelled = false;
-    int rows = 0;
-    QStringList skipped; // "Line 4: Channel "abc" is not a number; the line was not imported."
+    bool ran = false;       // false: the file was refused or nothing was changed (error says why)
+    bool cancelled = false; // nothing was added
+    int rows = 0;           // rows added or updated
+    QStringList skipped;    // "Line 4, Channel: 'abc' is not a whole number" (also in tally.refused)
+    exchange::ImportTally tally;
+    QString error;
 };
 
-// Appends the rows; panel 0 and 1 texts go to `status`. A line whose Channel, Frequency, Tone or
-// Step Size is not a number is passed over and named in the result; the import goes on.
+// A tone as online lists write it: empty or "CSQ" is no tone (0), "127.3", "127.3 PL", "PL 127.3",
+// "D023N", "023 DPL" give the tone value the Tone field stores. None for anything else.
+std::optional<double> toneValueFromText(const QString& text);
+// FM, NFM, AM, WFM from the spellings online lists use ("FMN", "FM Narrow", "NBFM", ...).
+QString modeFromText(const QString& text);
+
+// Checks every row, then appends them; panel 0 and 1 texts go to `status`. A refused row (a
+// Channel, Frequency, Tone or Step Size that is no number, text too long or not storable) makes
+// the import add nothing, unless options.run.keepGoing passes it over (named in `skipped`). A row
+// whose Channel the bank holds already is skipped and counted, or replaces it with run.update.
 TextImportResult importTextFile(engine::Table& table, const QString& path, const TextImportOptions& options,
                                 core::Prompter& prompter,
                                 const std::function<void(int panel, const QString&)>& status = {});

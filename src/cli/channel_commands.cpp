@@ -1,6 +1,7 @@
 // The ch-* commands: Channel Manager bank files created, filled, opened and listed as the window does.
 #include "cli/cli.h"
 #include "cli/console_prompter.h"
+#include "cli/import_options.h"
 
 #include "channels/bank_file.h"
 #include "channels/beaconlog_import.h"
@@ -112,19 +113,24 @@ int chList(Args args) {
     return 0;
 }
 
-void printStatus(int, const QString& text) {
-    if (!text.isEmpty()) std::printf("%s\n", text.toUtf8().constData());
-}
-
 int chImportText(Args args) {
     const char* use =
-        "quorvane-cli ch-import-text FILE TEXTFILE --map Field=pos,... [--skip-header] [--auto-number N]";
-    std::string map, start;
-    if (!takeOption(args, "--map", map)) throw UsageError{std::string("usage: ") + use};
+        "quorvane-cli ch-import-text FILE TEXTFILE [--map Field=pos|Field=Column Name,...] "
+        "[--preset online-frequencies] [--skip-header] [--auto-number N] [--encoding utf-8|cp1252] "
+        "[--dry-run] [--keep-going] [--update] [--truncate]";
+    std::string map, start, preset;
+    const bool mapped = takeOption(args, "--map", map);
     channels::TextImportOptions o;
     o.skipHeader = takeFlag(args, "--skip-header");
     const bool autoNumber = takeOption(args, "--auto-number", start);
+    if (takeOption(args, "--preset", preset)) {
+        if (preset != "online-frequencies")
+            throw UsageError{"--preset takes online-frequencies, not '" + preset + "'"};
+        o.onlinePreset = true;
+    }
+    takeImportRunOptions(args, o.run);
     expectPositional(args, 2, use);
+    if (!mapped && !o.onlinePreset) throw UsageError{std::string("usage: ") + use};
     // Field names as the bank file spells them, or as the import dialog labels them.
     const std::map<QString, channels::ImportField> aliases = {
         {"LOCKOUT", channels::ImportLockOut},       {"LOCKEDOUT", channels::ImportLockOut},
@@ -132,20 +138,25 @@ int chImportText(Args args) {
         {"CUSTOMLOGIC", channels::ImportCustomLog}, {"BEEP", channels::ImportBeepAlert}};
     for (const QString& pair : QString::fromStdString(map).split(',', Qt::SkipEmptyParts)) {
         const QString name = pair.section('=', 0, 0).trimmed().toUpper();
-        bool ok = false;
-        const int position = pair.section('=', 1).trimmed().toInt(&ok);
-        if (!ok || position < 1 || position > 99)
-            throw UsageError{"--map takes Field=position pairs with positions 1 to 99, not '" +
+        const QString column = pair.section('=', 1).trimmed();
+        bool number = false;
+        const int position = column.toInt(&number);
+        if (column.isEmpty() || (number && (position < 1 || position > 99)))
+            throw UsageError{"--map takes Field=position pairs with positions 1 to 99 or a column name "
+                             "of the header row, not '" +
                              pair.toStdString() + "'"};
         int field = -1;
         for (int f = 0; f < channels::kImportFieldCount; ++f)
             if (name == QString(channels::importFieldName(channels::ImportField(f))).toUpper()) field = f;
         if (field < 0 && aliases.count(name)) field = aliases.at(name);
         if (field < 0) throw UsageError{"--map: no field named " + pair.section('=', 0, 0).toStdString()};
-        o.positions[size_t(field)] = position;
+        if (number)
+            o.positions[size_t(field)] = position;
+        else
+            o.columns[size_t(field)] = column;
     }
     if (autoNumber) {
-        if (o.positions[channels::ImportChannel])
+        if (o.positions[channels::ImportChannel] || !o.columns[channels::ImportChannel].isEmpty())
             throw UsageError{"--auto-number numbers the channels itself: leave Channel out of --map"};
         try {
             size_t used = 0;
@@ -163,14 +174,11 @@ int chImportText(Args args) {
     openBank(file, prompter, args[0]);
     channels::ChannelRules rules(settings);
     rules.attach(file.table());
-    const auto r =
-        channels::importTextFile(file.table(), QString::fromStdString(args[1]), o, prompter, printStatus);
-    prompter.printWarnings();
-    for (const QString& line : r.skipped)
-        std::fprintf(stderr, "%s\n", line.toUtf8().constData());
-    if (!r.ran) return 1;
-    std::printf("%d channels imported\n", r.rows);
-    return r.rows > 0 || r.skipped.isEmpty() ? 0 : 1;
+    core::BulkBackup backup;
+    keepBackupBefore(o.run, backup, file.table().path());
+    const auto r = channels::importTextFile(file.table(), QString::fromStdString(args[1]), o, prompter);
+    if (r.ran && r.rows > 0) backup.finish();
+    return reportImport(r.tally, o.run.dryRun, !r.ran, r.error);
 }
 
 int chImportBl(Args args) {
@@ -208,7 +216,19 @@ int chImportBl(Args args) {
 
 const CommandRegistration registrations[] = {
     {"ch-import-text", chImportText,
-     "ch-import-text FILE TEXTFILE --map Field=pos,... [--skip-header] [--auto-number N]"},
+     "ch-import-text FILE TEXTFILE [--map Field=pos|Field=Column Name,...] [--preset online-frequencies] "
+     "[--skip-header] [--auto-number N] [same options as tg-import]",
+     "Adds one channel to the bank file FILE per row of the comma-delimited TEXTFILE (quoted values\n"
+     "may hold commas), through the channel rules. --map gives each field (Channel, Frequency, Mode,\n"
+     "Tone, Trunked, User, Class, Service, AlphaTag, ChannelLO, Delay, StepSize, Tape, BeepAlert,\n"
+     "Attenuate, CustomLog) a position 1..99 or a column name of the header row. Without a Channel,\n"
+     "channels are numbered from --auto-number N (1).\n"
+     "--preset online-frequencies reads an online database's frequency CSV by its header: Frequency\n"
+     "(or Frequency Output), Tone (PL Tone, Output Tone: CSQ or empty is none, 127.3 PL or D023N gives\n"
+     "the tone), Alpha Tag, Mode (FM, NFM, AM, WFM; FMN and other spellings mapped), Description into\n"
+     "Service, Tag into Class.\n"
+     "A channel the bank holds already is a duplicate. --encoding, --dry-run, --keep-going, --update,\n"
+     "--truncate and the exit status as tg-import (1: rows were skipped, counted and named)."},
     {"ch-import-bl", chImportBl, "ch-import-bl BLFILE NEWFILE [--use-bl-numbers]"},
     {"ch-new", chNew, "ch-new FILE [--force]                  (a new Channel Manager bank file)"},
     {"ch-open", chOpen, "ch-open FILE                           (layout check and index as Open does)"},

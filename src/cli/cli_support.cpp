@@ -58,6 +58,16 @@ std::vector<std::vector<std::string>> readCheckedRows(const std::vector<core::Fi
                              std::to_string(layout.size()) + " fields"};
         for (size_t i = 0; i < values.size(); ++i) {
             values[i] = tableText(values[i], layout[i].name, number);
+            // The engine would cut longer text to the field without a word.
+            if (fields[i].type == 'C') {
+                const size_t end = values[i].find_last_not_of(' ');
+                const size_t length = end == std::string::npos ? 0 : end + 1;
+                if (length > fields[i].width)
+                    throw UsageError{"line " + std::to_string(number) + ", " + layout[i].name + ": '" +
+                                     engine::cp1252ToUtf8(values[i]) + "' is " + std::to_string(length) +
+                                     " characters long; the field holds " + std::to_string(fields[i].width) +
+                                     "; nothing was added"};
+            }
             try {
                 engine::setValueText(fields[i], scratch.data() + fields[i].offset, values[i]);
             } catch (const engine::EngineError& e) {

@@ -1,6 +1,7 @@
 // export, tg-import and freq-import: the exports and imports of the program, from scripts.
 #include "cli/cli.h"
 #include "cli/console_prompter.h"
+#include "cli/import_options.h"
 
 #include "core/settings_store.h"
 #include "core/talkgroup_file.h"
@@ -26,12 +27,16 @@ namespace qv::cli {
 namespace {
 
 const char* const kExportUsage =
-    "quorvane-cli export html|grp|csv --db FILE --refdir DIR OUT [--filter EXPR] [--order TAG]";
+    "quorvane-cli export html|grp|csv --db FILE [--refdir DIR] OUT [--filter EXPR] [--order TAG] "
+    "[--header] [--encoding utf-8|cp1252] [--safe-formulas]";
 const char* const kTgImportUsage =
-    "quorvane-cli tg-import FILE TEXTFILE --map Field=pos,... [--system S] [--user U] "
-    "[--class C] [--hex] [--skip-header]";
+    "quorvane-cli tg-import FILE TEXTFILE [--map Field=pos|Field=Column Name,...] "
+    "[--preset online-talkgroups|grp] [--system S] [--user U] [--class C] [--hex] [--skip-header] "
+    "[--encoding utf-8|cp1252] [--dry-run] [--keep-going] [--update] [--truncate]";
 const char* const kFreqImportUsage =
-    "quorvane-cli freq-import --refdir DIR SOURCE --system S [--map Field=pos,...] [--avoid-duplicates]";
+    "quorvane-cli freq-import --refdir DIR SOURCE --system S [--map Field=pos|Field=Column Name,...] "
+    "[--preset online-frequencies] [--avoid-duplicates] [--min MHZ] [--max MHZ] [--encoding utf-8|cp1252] "
+    "[--dry-run] [--keep-going] [--update] [--truncate]";
 
 QString folderOf(const std::string& dir) {
     const QFileInfo info(QString::fromStdString(dir));
@@ -56,7 +61,8 @@ std::unique_ptr<engine::Table> openReference(const QString& dir, const char* fil
     return t;
 }
 
-// "Field=pos,..." into (field, position text) pairs; `lookup` gives the field's number or -1.
+// "Field=pos,Field=Column Name,..." into (field, position or column name) pairs; `lookup` gives the
+// field's number or -1.
 template <class Lookup>
 std::vector<std::pair<int, QString>> parseMap(const std::string& text, Lookup lookup, const char* usage) {
     std::vector<std::pair<int, QString>> out;
@@ -65,26 +71,42 @@ std::vector<std::pair<int, QString>> parseMap(const std::string& text, Lookup lo
         const int field = eq > 0 ? lookup(item.left(eq).trimmed()) : -1;
         if (field < 0)
             throw UsageError{"--map: unknown field in " + item.toStdString() + "; usage: " + usage};
-        bool ok = false;
-        const int position = item.mid(eq + 1).trimmed().toInt(&ok);
-        if (!ok || position < 1 || position > 99)
-            throw UsageError{"--map: the position of " + item.left(eq).toStdString() + " must be 1 to 99"};
-        out.emplace_back(field, QString::number(position));
+        const QString column = item.mid(eq + 1).trimmed();
+        bool number = false;
+        const int position = column.toInt(&number);
+        if (column.isEmpty() || (number && (position < 1 || position > 99)))
+            throw UsageError{"--map: " + item.left(eq).toStdString() +
+                             " needs a position from 1 to 99 or a column name of the header row"};
+        out.emplace_back(field, number ? QString::number(position) : column);
     }
     return out;
 }
 
 int exportCommand(Args args) {
-    std::string db, refdir, filter, order;
+    std::string db, refdir, filter, order, encoding;
     const bool filtered = takeOption(args, "--filter", filter);
     const bool ordered = takeOption(args, "--order", order);
-    if (!takeOption(args, "--db", db) || !takeOption(args, "--refdir", refdir))
-        throw UsageError{std::string("usage: ") + kExportUsage};
+    exchange::CsvOptions csv;
+    csv.header = takeFlag(args, "--header");
+    csv.safeFormulas = takeFlag(args, "--safe-formulas");
+    if (takeOption(args, "--encoding", encoding)) {
+        exchange::TextEncoding e;
+        if (!exchange::encodingByName(QString::fromStdString(encoding), e))
+            throw UsageError{"--encoding takes utf-8 or cp1252, not '" + encoding + "'"};
+        csv.utf8 = e == exchange::TextEncoding::Utf8;
+    }
+    const bool hasRefdir = takeOption(args, "--refdir", refdir);
+    if (!takeOption(args, "--db", db)) throw UsageError{std::string("usage: ") + kExportUsage};
     expectPositional(args, 2, kExportUsage);
     const std::string kind = args[0];
     if (kind != "html" && kind != "grp" && kind != "csv")
         throw UsageError{"unknown export " + kind + "; usage: " + kExportUsage};
-    const QString dir = folderOf(refdir);
+    if ((csv.header || csv.safeFormulas || csv.utf8) && kind != "csv")
+        throw UsageError{"--header, --encoding and --safe-formulas are options of the csv export"};
+    // The comma-delimited file reads only the talkgroups; the others need the reference tables.
+    if (!hasRefdir && kind != "csv")
+        throw UsageError{"export " + kind + " reads the reference tables: give --refdir DIR"};
+    const QString dir = hasRefdir ? folderOf(refdir) : QString();
 
     const auto probe = core::probeTalkgroupFile(db);
     if (!probe.opened) throw UsageError{probe.engineError.toStdString()};
@@ -93,11 +115,12 @@ int exportCommand(Args args) {
     t.setPath(db);
     t.setReadOnly(true);
     t.open();
-    if (ordered) {
-        const int tag = t.TagArea(order);
-        if (!tag) throw UsageError{"no index tag " + order + " in " + db};
+    // The Default order, as the main window shows the view, unless another is named.
+    const std::string tagName = ordered ? order : "Default";
+    if (const int tag = t.TagArea(tagName))
         t.SetOrder(tag);
-    }
+    else if (ordered)
+        throw UsageError{"no index tag " + order + " in " + db};
     if (filtered && !t.Query(engine::utf8ToCp1252(filter)))
         throw UsageError{"Invalid Query Expression: " + filter};
 
@@ -106,7 +129,7 @@ int exportCommand(Args args) {
     const QString out = QFileInfo(QString::fromStdString(args[1])).absoluteFilePath();
     exchange::ExportResult result;
     if (kind == "csv") {
-        result = exchange::ExportCsv(t, out, prompter);
+        result = exchange::ExportCsv(t, out, prompter, csv);
     } else if (kind == "grp") {
         auto classes = openReference(dir, reftables::kClassesFile);
         result =
@@ -128,20 +151,28 @@ int exportCommand(Args args) {
 }
 
 int tgImport(Args args) {
-    std::string map, system, user, cls;
+    std::string map, system, user, cls, preset;
     exchange::TalkgroupImportOptions o;
     o.fromHex = takeFlag(args, "--hex");
     o.skipHeader = takeFlag(args, "--skip-header");
     if (takeOption(args, "--system", system)) o.system = QString::fromStdString(system);
     if (takeOption(args, "--user", user)) o.user = QString::fromStdString(user);
     if (takeOption(args, "--class", cls)) o.cls = QString::fromStdString(cls);
-    if (!takeOption(args, "--map", map)) throw UsageError{std::string("usage: ") + kTgImportUsage};
+    const bool mapped = takeOption(args, "--map", map);
+    if (takeOption(args, "--preset", preset) &&
+        !exchange::talkgroupPresetByName(QString::fromStdString(preset), o.preset))
+        throw UsageError{"--preset takes online-talkgroups or grp, not '" + preset + "'"};
+    takeImportRunOptions(args, o.run);
     expectPositional(args, 2, kTgImportUsage);
     const QString textFile = QString::fromStdString(args[1]);
     if (!QFileInfo(textFile).isFile()) throw UsageError{"no such file: " + args[1]};
-    if (exchange::isGrpFileName(QFileInfo(textFile).fileName())) exchange::applyGrpPreset(o);
-    for (const auto& [field, position] : parseMap(map, exchange::importFieldByName, kTgImportUsage))
-        o.positions[size_t(field)] = position;
+    if (o.preset == exchange::TalkgroupPreset::Grp ||
+        (o.preset == exchange::TalkgroupPreset::None &&
+         exchange::isGrpFileName(QFileInfo(textFile).fileName())))
+        exchange::applyGrpPreset(o);
+    if (mapped)
+        for (const auto& [field, position] : parseMap(map, exchange::importFieldByName, kTgImportUsage))
+            o.positions[size_t(field)] = position;
 
     const auto probe = core::probeTalkgroupFile(args[0]);
     if (!probe.opened) throw UsageError{probe.engineError.toStdString()};
@@ -155,77 +186,114 @@ int tgImport(Args args) {
     core::TalkgroupRules rules;
     rules.attach(t);
     ConsolePrompter prompter;
+    core::BulkBackup backup;
+    keepBackupBefore(o.run, backup, args[0]);
     const auto r = exchange::ImportTalkgroups(t, &rules, textFile, o, prompter);
-    if (r.failed)
-        throw UsageError{r.error.toStdString() + " (" + std::to_string(r.posted) +
-                         " records imported before it)"};
-    std::printf("%ld\n", r.posted);
-    return 0;
+    if (!r.failed && r.posted > 0) backup.finish();
+    return reportImport(r.tally, o.run.dryRun, r.failed, r.error);
 }
 
 int freqImport(Args args) {
-    std::string refdir, system, map;
+    std::string refdir, system, map, preset, min, max;
     const bool avoid = takeFlag(args, "--avoid-duplicates");
     const bool mapped = takeOption(args, "--map", map);
+    exchange::FrequencyImportOptions o;
+    if (takeOption(args, "--preset", preset)) {
+        if (preset != "online-frequencies")
+            throw UsageError{"--preset takes online-frequencies, not '" + preset + "'"};
+        o.onlinePreset = true;
+    }
+    if (takeOption(args, "--min", min)) o.minText = QString::fromStdString(min);
+    if (takeOption(args, "--max", max)) o.maxText = QString::fromStdString(max);
+    for (const QString* limit : {&o.minText, &o.maxText}) {
+        bool ok = false;
+        limit->toDouble(&ok);
+        if (!ok)
+            throw UsageError{"--min and --max take a frequency in MHz, not '" + limit->toStdString() + "'"};
+    }
+    takeImportRunOptions(args, o.run);
     if (!takeOption(args, "--refdir", refdir) || !takeOption(args, "--system", system))
         throw UsageError{std::string("usage: ") + kFreqImportUsage};
     expectPositional(args, 1, kFreqImportUsage);
     const QString dir = folderOf(refdir);
     const QString source = QString::fromStdString(args[0]);
     if (!QFileInfo(source).isFile()) throw UsageError{"no such file: " + args[0]};
+    o.system = QString::fromStdString(system).trimmed();
 
-    auto preview = exchange::previewFrequencySource(source);
+    auto preview = exchange::previewFrequencySource(source, o.run.encoding);
     if (!preview.read) throw UsageError{preview.error.toStdString()};
-    exchange::FrequencyImportOptions o;
     o.positions = preview.positions;
-    o.system = QString::fromStdString(system);
     o.avoidDuplicates = avoid;
     if (mapped)
         for (const auto& [field, position] :
              parseMap(map, exchange::frequencyImportFieldByName, kFreqImportUsage))
             o.positions[size_t(field)] = position;
-    if (preview.source == exchange::FrequencySource::Trunker31 && o.system.isEmpty())
-        throw UsageError{"Please enter a System name."};
+    if (o.positions[exchange::FISystem].isEmpty() && (o.system.isEmpty() || o.system == "***ALL***"))
+        throw UsageError{"Please enter a System name: --system names the system the frequencies belong to."};
 
     ConsolePrompter prompter;
     reftables::FrequenciesTable frequencies(prompter);
     frequencies.openAtStart(dir.toStdString());
     if (!frequencies.isOpen()) throw UsageError{prompter.failure("cannot open the frequencies table")};
+    core::BulkBackup backup;
+    keepBackupBefore(o.run, backup, frequencies.table().path());
     const auto r = exchange::ImportFrequencies(frequencies.table(), source, preview, o, prompter);
-    if (r.failed)
-        throw UsageError{r.error.toStdString() + " (" + std::to_string(r.posted) +
-                         " records imported before it)"};
-    std::printf("%ld\n", r.posted);
-    return 0;
+    if (!r.failed && r.posted > 0) backup.finish();
+    return reportImport(r.tally, o.run.dryRun, r.failed, r.error);
 }
 
 const CommandRegistration registrations[] = {
     {"export", exportCommand,
-     "export html|grp|csv --db FILE --refdir DIR OUT [--filter EXPR] [--order TAG]   (prints the records "
-     "written)",
-     "Writes the talkgroups of FILE under --filter, in the order of the index tag --order (file order\n"
-     "without it), to OUT: the HTML report (html), a trunker group file (grp) or a comma-delimited file\n"
-     "(csv). The systems, frequencies and classes tables are read from DIR; the report settings and the\n"
-     "group-file colour and priority sources from the settings store. OUT is written through a temporary\n"
-     "file and replaced only when the export completed. Prints the number of records written.\n"
+     "export html|grp|csv --db FILE [--refdir DIR] OUT [--filter EXPR] [--order TAG] [--header] "
+     "[--encoding utf-8|cp1252] [--safe-formulas]   (prints the records written)",
+     "Writes the talkgroups of FILE under --filter, in the order of the index tag --order (the\n"
+     "Default order without it, as the main window shows them), to OUT: the HTML report (html), a\n"
+     "trunker group file (grp) or a comma-delimited file (csv). html and grp read the systems,\n"
+     "frequencies and classes tables from --refdir DIR; csv needs none. The report settings and the\n"
+     "group-file colour and priority sources come from the settings store.\n"
+     "csv only: --header writes a first line naming the values (tg-import maps it by itself);\n"
+     "--encoding utf-8 writes UTF-8 (with its byte-order mark) instead of Windows-1252;\n"
+     "--safe-formulas puts an apostrophe before a text starting with = + - @ so a spreadsheet\n"
+     "does not run it as a formula.\n"
+     "OUT is written through a temporary file and replaced only when the export completed. Prints\n"
+     "the number of records written.\n"
      "Exit status: 0 written; 1 OUT could not be written (an earlier OUT stays as it was); 2 bad input."},
     {"tg-import", tgImport,
-     "tg-import FILE TEXTFILE --map Field=pos,... [--system S] [--user U] [--class C] [--hex] "
-     "[--skip-header]",
-     "Adds one talkgroup to FILE per line of TEXTFILE (tab- or comma-delimited), through the record\n"
-     "rules. --map names the field positions (System, Talkgroup, CH_Name, User, Class, Service, Notes,\n"
-     "Bank, Channel, Lockout, Date, CustomTXT, CustomNum, CustomLog = 1..99); System, User and Class\n"
-     "without a position take --system, --user and --class. --hex reads the talkgroup as hexadecimal.\n"
-     "A file named like XXXXGRP.TXT starts from Talkgroup=1 (hexadecimal) and CH_Name=4. Prints the\n"
-     "number of records added. A value that cannot be converted stops the import at its line (exit 2);\n"
-     "the records added before it stay."},
+     "tg-import FILE TEXTFILE [--map Field=pos|Field=Column Name,...] [--preset online-talkgroups|grp] "
+     "[--system S] [--encoding utf-8|cp1252] [--dry-run] [--keep-going] [--update] [--truncate]",
+     "Adds one talkgroup to FILE per row of TEXTFILE (tab- or comma-delimited; with commas, quoted\n"
+     "values may hold commas, doubled quotes and line breaks), through the record rules.\n"
+     "--map gives each field (System, Talkgroup, CH_Name, User, Class, Service, Notes, Bank, Channel,\n"
+     "Lockout, Date, CustomTXT, CustomNum, CustomLog) a position 1..99 or a column name of the\n"
+     "header row (\"CH_Name=Alpha Tag\"). A first row naming the columns is recognised and never\n"
+     "imported; without --map, a header naming the fields (as export csv --header writes) maps itself.\n"
+     "System, User and Class without a column take --system, --user and --class; --hex reads the\n"
+     "talkgroup as hexadecimal; --skip-header drops a first row whatever it holds.\n"
+     "--preset online-talkgroups reads the online databases' talkgroup CSV by its header (Decimal,\n"
+     "Alpha Tag, Description, Tag, Category, Mode into CustomTXT); --preset grp, or a file named like\n"
+     "XXXXGRP.TXT, reads a trunker group file (hexadecimal ID first, the name fourth).\n"
+     "The encoding is found (a UTF-8 mark, or valid UTF-8 that is not plain ASCII, is UTF-8; otherwise\n"
+     "Windows-1252); --encoding names it. A file that is not text is refused.\n"
+     "Every row is checked first; a refused row (named by line, field and value) adds nothing at all,\n"
+     "unless --keep-going skips it. Text longer than its field is refused, or cut and counted with\n"
+     "--truncate. A row whose System and Talkgroup are stored already is skipped and counted, or\n"
+     "replaces the stored row with --update. --dry-run checks and counts, changing nothing.\n"
+     "Before it changes FILE the import keeps a copy in the data folder (tg-undo puts it back).\n"
+     "Prints what was added, updated, skipped and cut.\n"
+     "Exit status: 0 every row imported or skipped as a counted duplicate; 1 --keep-going skipped\n"
+     "refused rows (counted and named); 2 bad input, nothing added."},
     {"freq-import", freqImport,
-     "freq-import --refdir DIR SOURCE --system S [--map Field=pos,...] [--avoid-duplicates]",
+     "freq-import --refdir DIR SOURCE --system S [--map Field=pos|Field=Column Name,...] "
+     "[--preset online-frequencies] [--avoid-duplicates] [--min MHZ] [--max MHZ] [same options as tg-import]",
      "Adds frequencies to the frequencies table of DIR from SOURCE: a DBF table (fields matched by\n"
      "name, --map overrides), delimited text (--map System, Frequency, Channel, CallSign, Notes,\n"
-     "Location = 1..99) or a trunker frequency list (taken whole). From tables and text, only\n"
-     "850.0000 to 999.9999 MHz is kept, never a mutual-aid frequency, and with --avoid-duplicates not\n"
-     "a frequency equal to the one before. Prints the number of records added. Exit status 2: bad input."},
+     "Location = a position 1..99 or a header column name) or a trunker frequency list (taken whole).\n"
+     "--preset online-frequencies reads an online database's frequency CSV by its header (Frequency or\n"
+     "Frequency Output; Description into Notes, Alpha Tag into Location). From tables and text, only\n"
+     "--min to --max MHz (850.0000 to 999.9999) is kept, never a mutual-aid frequency, and with\n"
+     "--avoid-duplicates not a frequency equal to the one before; those are counted as left out.\n"
+     "A System and Frequency stored already is a duplicate. --system must name a system.\n"
+     "--encoding, --dry-run, --keep-going, --update and --truncate and the exit status as tg-import."},
 };
 
 } // namespace

@@ -70,12 +70,13 @@ int printPdf(Args args) {
         if (!probe.opened) throw UsageError{probe.engineError.toStdString()};
         if (!probe.accepted) throw UsageError{"Not a Quorvane File."};
         openForReport(t, db);
-        if (hasOrder) {
-            const int tag = t.TagArea(order);
-            if (!tag) throw UsageError{"no tag named " + order};
+        // The Default order, as the main window shows the view, unless another is named.
+        if (const int tag = t.TagArea(hasOrder ? order : "Default"))
             t.SetOrder(tag);
-        }
-        if (hasFilter && !t.Query(engine::utf8ToCp1252(filter))) throw UsageError{"Invalid Query Expression"};
+        else if (hasOrder)
+            throw UsageError{"no tag named " + order};
+        if (hasFilter && !t.Query(engine::utf8ToCp1252(filter)))
+            throw UsageError{"Invalid Query Expression: " + filter};
         layout = print::talkgroupReportLayout(options);
         rows = std::make_unique<print::TalkgroupReportRows>(t);
     } else {
@@ -104,7 +105,7 @@ const CommandRegistration registrations[] = {
      "Writes the printed talkgroup report of FILE (--db) or the Channel Manager report of BANKFILE\n"
      "(--bank) to OUT.pdf, US Letter, as File > Print shows it.\n"
      "  --filter EXPR  only the records the xBase expression selects\n"
-     "  --order TAG    in the order of index tag TAG (otherwise in file order)\n"
+     "  --order TAG    in the order of index tag TAG (otherwise the Default order)\n"
      "  --notes        a line with each record's notes\n"
      "  --extra        the extra detail line: custom fields, bank, channel, lock-out, date\n"
      "The bank report lists the bank in its Default order, with the columns, places and widths\n"

@@ -1,5 +1,6 @@
 #include "exchange/csv_export.h"
 
+#include "engine/codepage.h"
 #include "engine/table.h"
 #include "exchange/field_text.h"
 #include "tools/talkgroup_id.h"
@@ -15,11 +16,16 @@ const std::vector<const char*>& csvFields() {
     return names;
 }
 
-void appendLine(std::string& out, const RecordReader& f, const uint8_t* rec) {
+void appendLine(std::string& out, const RecordReader& f, const uint8_t* rec, const CsvOptions& o = {}) {
     std::string value;
     auto put = [&](size_t index, bool comma = true) {
         value.clear();
         f.appendText(value, rec, index);
+        if (o.safeFormulas && !value.empty() &&
+            std::string_view("=+-@").find(value[0]) != std::string_view::npos && index != 9 &&
+            index != 13) // numbers: -5 stays a number
+            value.insert(0, 1, '\'');
+        if (o.utf8) value = engine::cp1252ToUtf8(value);
         appendCsvValue(out, value);
         if (comma) out.push_back(',');
     };
@@ -46,15 +52,22 @@ std::string csvLine(const engine::Table& t, long recno) {
     return out;
 }
 
-ExportResult ExportCsv(engine::Table& t, const QString& path, core::Prompter& prompter) {
+std::string csvHeader() {
+    return "System,Talkgroup,TalkgroupS,Hex,CH_Name,User,Class,Service,Notes,Bank,Channel,Lockout,Date,"
+           "CustomTXT,CustomNum,CustomLog";
+}
+
+ExportResult ExportCsv(engine::Table& t, const QString& path, core::Prompter& prompter, const CsvOptions& o) {
     ExportRun run(prompter, path);
     const std::vector<uint32_t> records = t.visibleRecords();
     if (!run.start("Generating Comma Delited *.CSV File...", long(records.size()))) return {};
     const RecordReader f(t, csvFields());
+    if (o.utf8) run.file().write("\xEF\xBB\xBF"); // spreadsheets read UTF-8 only with its mark
+    if (o.header) run.file().line(csvHeader());
     long written = 0;
     bool completed = true;
     for (uint32_t r : records) {
-        appendLine(run.file().buffer(), f, t.recordData(long(r)));
+        appendLine(run.file().buffer(), f, t.recordData(long(r)), o);
         run.file().buffer() += "\r\n";
         run.file().written();
         ++written;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/prompter.h"
+#include "exchange/import_values.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,29 +40,42 @@ struct FrequencyImportPreview {
     FrequencySource source = FrequencySource::Text;
     int firstFrequencyLine = 0; // trunker lists: 2 or 4
     char delimiter = ',';
-    QStringList items; // the source's fields, or the single item "Trunker31 File"
+    bool header = false; // text files: the first row names the columns
+    QStringList items;   // the source's fields, or the single item "Trunker31 File"
     bool listEnabled = false;
     // DBF tables: the positions of the fields whose names match (empty where none matches).
     std::array<QString, FrequencyFieldCount> positions;
 };
-FrequencyImportPreview previewFrequencySource(const QString& path);
+FrequencyImportPreview previewFrequencySource(const QString& path,
+                                              TextEncoding encoding = TextEncoding::Detect);
 
 struct FrequencyImportOptions {
     std::array<QString, FrequencyFieldCount> positions; // as typed; empty: no position
     QString system, callSign, location;                 // used when their field has no position
     QString minText = "850.0000", maxText = "999.9999"; // frequencies outside are left out
     bool avoidDuplicates = true;                        // a frequency equal to the one before is left out
+    // The frequency CSV of the large online radio databases, its columns named in its header row
+    // ("Frequency" or "Frequency Output", "Alpha Tag", "Description", ...).
+    bool onlinePreset = false;
+    ImportRunOptions run;
 };
 
+// The columns of an online database's frequency list, in the spellings they come in.
+const QStringList& onlineFrequencySpellings();
+const QStringList& onlineToneSpellings();
+
 struct FrequencyImportResult {
-    long posted = 0;
-    bool failed = false;
-    QString error; // shown to the user already
+    ImportTally tally;
+    long posted = 0;     // records added or updated
+    bool failed = false; // nothing was changed
+    QString error;       // shown to the user already
 };
 
 // `frequencies` carries the frequencies table's record rules. A text file or DBF table keeps only
 // frequencies inside the limits that are none of the five mutual-aid frequencies (and, with Avoid
-// Duplicates, differ from the one before); a trunker list keeps every line.
+// Duplicates, differ from the one before); a trunker list keeps every line. A System and
+// Frequency stored already is a duplicate: skipped and counted, or replaced with run.update. Every
+// row is checked first; a refused row adds nothing unless run.keepGoing.
 FrequencyImportResult ImportFrequencies(engine::Table& frequencies, const QString& path,
                                         const FrequencyImportPreview& preview,
                                         const FrequencyImportOptions& options, core::Prompter& prompter);

@@ -97,6 +97,8 @@ class Page {
     void head(const QDateTime& now) {
         line("<HTML>");
         line("<HEAD>");
+        // The page holds the table's bytes: say which character set they are in, before any of them.
+        line("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">");
         write("<TITLE>");
         lineText(s_.title1 + "</TITLE>");
         lineText("<BODY vLink=\"#" + s_.visitedLinkColor + "\" link=\"#" + s_.linkColor + "\" text=\"#" +

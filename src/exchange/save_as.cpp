@@ -14,6 +14,12 @@ const QStringList& saveFilters() {
     return f;
 }
 
+int saveFilterIndex(const QString& selected) {
+    for (int i = 0; i < saveFilters().size(); ++i)
+        if (saveFilters()[i].trimmed() == selected.trimmed()) return i + 1;
+    return 0;
+}
+
 SaveRoute routeSaveAs(const QString& chosen, int filterIndex, const QString& openDatabase) {
     SaveRoute r;
     const QString cleaned = QDir::cleanPath(chosen);
@@ -25,6 +31,9 @@ SaveRoute routeSaveAs(const QString& chosen, int filterIndex, const QString& ope
     if (QFileInfo(cleaned).suffix().isEmpty() && !QFileInfo(cleaned).fileName().endsWith('.')) {
         static const char* const extensions[] = {".DBF", ".HTM", ".TXT", ".CSV"};
         if (filterIndex >= 1 && filterIndex <= 4) {
+            // A group file is NAMEGRP.TXT, the form the import recognises.
+            if (filterIndex == 3 && !QFileInfo(cleaned).fileName().endsWith("GRP", Qt::CaseInsensitive))
+                r.path += "GRP";
             r.path += extensions[filterIndex - 1];
             r.extended = true;
         }

@@ -17,6 +17,9 @@ enum class SaveKind { None, Database, Html, GrpTxt, Csv };
 
 // The save dialog's filter list, index 1 to 5 in this order.
 const QStringList& saveFilters();
+// The index (1-5) of a filter as a file dialog hands it back: dialogs drop the blank that ends the
+// group-file filter's text, so texts are compared without surrounding blanks. 0 for none.
+int saveFilterIndex(const QString& selectedFilter);
 
 struct SaveRoute {
     SaveKind kind = SaveKind::None;

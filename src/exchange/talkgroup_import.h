@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/prompter.h"
+#include "exchange/import_values.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,23 +45,39 @@ const std::array<ImportFieldInfo, ImportFieldCount>& importFields();
 // The field of an import map name such as "CH_Name" or "customtxt"; -1 when none.
 int importFieldByName(const QString& name);
 
+enum class TalkgroupPreset {
+    None,
+    // The talkgroup CSV of the large online radio databases: Decimal, Hex, Alpha Tag, Mode,
+    // Description, Tag, Category, named in its header row.
+    OnlineTalkgroups,
+    // A *GRP.TXT group file: hexadecimal ID first, the name in quotes fourth.
+    Grp,
+};
+// "online-talkgroups" or "grp"; false for another name.
+bool talkgroupPresetByName(const QString& name, TalkgroupPreset& preset);
+
 struct TalkgroupImportOptions {
-    std::array<QString, ImportFieldCount> positions; // as typed; empty: no position
-    QString system, user, cls;                       // used when their field has no position
-    bool customCheck = false;                        // Custom Check when it has no position
-    bool fromHex = false;                            // the talkgroup is hexadecimal in the file
-    bool skipHeader = false;
+    // As typed: a position from 1 or a column name of the header row; empty: no position.
+    std::array<QString, ImportFieldCount> positions;
+    QString system, user, cls; // used when their field has no position
+    bool customCheck = false;  // Custom Check when it has no position
+    bool fromHex = false;      // the talkgroup is hexadecimal in the file
+    bool skipHeader = false;   // the first row is a header even if it names no known column
+    TalkgroupPreset preset = TalkgroupPreset::None;
+    ImportRunOptions run;
 };
 
-// What the first line of the file shows the import window.
+// What the first rows of the file show the import window.
 struct ImportPreview {
     bool read = false; // false: error says why
     QString error;
     char delimiter = '\t';
-    QStringList items; // positions 1..n
+    TextEncoding encoding = TextEncoding::Cp1252;
+    bool header = false; // the first row names the columns
+    QStringList items;   // positions 1..n: the header's names, or the first row's values
     bool listEnabled = false;
 };
-ImportPreview previewImportFile(const QString& path);
+ImportPreview previewImportFile(const QString& path, TextEncoding encoding = TextEncoding::Detect);
 
 // XXXXGRP.TXT: eleven characters with "GRP" (any case) as the 5th to 7th.
 bool isGrpFileName(const QString& fileName);
@@ -68,16 +85,18 @@ bool isGrpFileName(const QString& fileName);
 void applyGrpPreset(TalkgroupImportOptions& options);
 
 struct ImportResult {
-    long posted = 0;
+    ImportTally tally;
+    long posted = 0; // records added or updated
     bool cancelled = false;
-    bool failed = false;
-    long line = 0; // the line at which a failure stopped the import
-    QString error; // shown to the user already
+    bool failed = false; // nothing was changed: error says why (also when rows were refused)
+    long line = 0;       // the line of the first refused row
+    QString error;       // shown to the user already
 };
 
-// Appends one record per line to `table` (whose record rules are attached), with the status
-// dialog's Cancel. A conversion error stops the import at its line: the records posted before it
-// stay, the line's record is not added.
+// Reads and checks every row, then adds them to `table` (whose record rules are attached) with
+// the status dialog's Cancel. A refused row (named by line, field and value) makes the import
+// add nothing, unless options.run.keepGoing skips it; a row whose System and Talkgroup are
+// stored already is skipped and counted, or replaces the stored row with options.run.update.
 ImportResult ImportTalkgroups(engine::Table& table, core::TalkgroupRules* rules, const QString& path,
                               const TalkgroupImportOptions& options, core::Prompter& prompter);
 

@@ -13,7 +13,10 @@ using namespace qv::test;
 namespace {
 struct ChCli : ::testing::Test {
     TempDir dir;
-    void SetUp() override { ::setenv("QUORVANE_SETTINGS", dir.file("settings.ini").c_str(), 1); }
+    void SetUp() override {
+        ::setenv("QUORVANE_SETTINGS", dir.file("settings.ini").c_str(), 1);
+        ::setenv("QUORVANE_DATA_DIR", dir.file("data").c_str(), 1); // where imports keep their undo copy
+    }
     ProcessResult cli(std::vector<std::string> args, const std::string& input = {}) {
         args.insert(args.begin(), QV_CLI_PATH);
         return runProcess(args, input);
@@ -84,8 +87,13 @@ TEST_F(ChCli, TextImportTakesMappedFieldsAndNamesBadLines) {
                                       "14,152.5,\"NFM\",67,yes\r\n");
     auto r = cli({"ch-import-text", file, text, "--map", "Channel=1,Frequency=2,Mode=3,Tone=4,Trunked=5",
                   "--skip-header"});
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.err.find("Line 3: Channel \"x1\" is not a number"), std::string::npos) << r.err;
+    EXPECT_EQ(r.code, 2) << r.err; // a refused line adds nothing
+    EXPECT_NE(r.err.find("Line 3, Channel: 'x1' is not a whole number"), std::string::npos) << r.err;
+    EXPECT_EQ(cli({"dbf-query", file, "--fields", "Channel"}).out, "");
+    r = cli({"ch-import-text", file, text, "--map", "Channel=1,Frequency=2,Mode=3,Tone=4,Trunked=5",
+             "--skip-header", "--keep-going"});
+    EXPECT_EQ(r.code, 1) << r.err; // lines were skipped: counted and named
+    EXPECT_EQ(r.out, "2 added\n1 refused\n");
     r = cli({"dbf-query", file, "--fields", "Channel,Frequency,Mode,Tone,Trunked"});
     EXPECT_EQ(r.out, "12\t460.525000000\tFM\t\tT\n14\t152.500000000\tNFM\t67.00000\tT\n");
 
@@ -95,6 +103,35 @@ TEST_F(ChCli, TextImportTakesMappedFieldsAndNamesBadLines) {
     EXPECT_EQ(cli({"dbf-query", file, "--fields", "Channel,AlphaTag", "--filter", "Channel>100"}).out,
               "101\ta\n102\tb\n103\tc\n");
     EXPECT_EQ(cli({"ch-import-text", file, numbered, "--map", "Nonsense=1"}).code, 2);
+}
+
+// An online database's frequency list becomes conventional channels by its header's names.
+TEST_F(ChCli, OnlineFrequenciesBecomeChannels) {
+    const auto file = dir.file("CHFILE2.DBF");
+    ASSERT_EQ(cli({"ch-new", file}).code, 0);
+    const auto text =
+        write("harbor.csv", "Frequency Output,Input Frequency,PL Tone,Alpha Tag,Description,Mode,Tag\r\n"
+                            "453.2500,458.2500,CSQ,HRBR OPS,\"Harbor Ops, Main\",FMN,Public Works\r\n"
+                            "155.1150,,127.3 PL,HRBR ALT,Alternate,FM,Public Works\r\n"
+                            "158.7300,,D023N,HRBR DCS,Digital squelch,NFM,Public Works\r\n"
+                            "162.5500,,,WX,Weather,WFM,Weather\r\n");
+    auto r = cli({"ch-import-text", file, text, "--preset", "online-frequencies"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "4 added\n");
+    EXPECT_EQ(cli({"dbf-query", file, "--fields", "Channel,Frequency,Tone,AlphaTag,Mode,Service,Class"}).out,
+              "1\t453.250000000\t\tHRBR OPS\tNFM\tHarbor Ops, Main\tPublic Works\n"
+              "2\t155.115000000\t127.30000\tHRBR ALT\tFM\tAlternate\tPublic Works\n"
+              "3\t158.730000000\t23.00000\tHRBR DCS\tNFM\tDigital squelch\tPublic Works\n"
+              "4\t162.550000000\t\tWX\tWFM\tWeather\tWeather\n");
+    // Channels the bank holds already are counted, not added twice.
+    r = cli({"ch-import-text", file, text, "--preset", "online-frequencies"});
+    EXPECT_EQ(r.out, "0 added\n4 duplicates skipped\n");
+    const auto odd = write("odd.csv", "Frequency,Tone,Mode\r\n460.1,NAC 293,FM\r\n460.2,,P25\r\n");
+    r = cli({"ch-import-text", file, odd, "--preset", "online-frequencies"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "Line 2, Tone: 'NAC 293' is no CTCSS tone or DCS code the scanners know\n"
+                     "Line 3, Mode: 'P25' is a mode the scanners do not have (FM, NFM, AM, WFM)\n"
+                     "2 rows refused; nothing was imported (--keep-going skips them)\n");
 }
 
 TEST_F(ChCli, BeaconlogImportRenumbersBanksAndRefusesOtherFiles) {

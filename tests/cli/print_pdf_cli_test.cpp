@@ -174,7 +174,7 @@ TEST_F(PrintPdfCli, BadRequestsExitTwoAndWriteNothing) {
     };
     const Case cases[] = {
         {{"--db", dir.file("OTHER.DBF"), pdf}, "Not a Quorvane File.\n"},
-        {{"--db", db, pdf, "--filter", "System = "}, "Invalid Query Expression\n"},
+        {{"--db", db, pdf, "--filter", "System = "}, "Invalid Query Expression: System = \n"},
         {{"--db", db, pdf, "--order", "NOPE"}, "no tag named NOPE\n"},
         {{"--db", db, "--bank", db, pdf}, "give either --db or --bank"},
         {{"--bank", db, pdf, "--notes"}, "belong to the talkgroup report"},

@@ -37,38 +37,96 @@ TEST_F(FrequencyImport, TextLinesPassTheLimitsDuplicateAndMutualAidTests) {
     options.positions[exchange::FINotes] = "3";
     options.system = "Metro";
     options.callSign = "WPXX";
-    const auto r = importText("Frequency,Ch,Notes\r\n" // text, tested as 0: left out
+    const auto r = importText("Frequency,Ch,Notes\r\n" // the header row names the columns
                               "850.0000,1,low edge\r\n"
                               "850.0000,2,repeat\r\n" // same as the line before
-                              "851.0125,x,no channel\r\n"
-                              "850.0000,4,again\r\n" // not consecutive: kept
+                              "851.0125,,no channel\r\n"
+                              "850.0000,4,again\r\n" // not consecutive, but stored already
                               "866.0125,5,mutual aid\r\n"
                               "849.9875,6,below\r\n"
                               "1000.0000,7,above\r\n"
                               "999.9999,8,high edge\r\n");
     EXPECT_FALSE(r.failed);
-    EXPECT_EQ(r.posted, 4);
-    EXPECT_EQ(frequencies(), (std::vector<std::string>{"850.0000", "851.0125", "850.0000", "999.9999"}));
+    EXPECT_TRUE(r.tally.headerUsed);
+    EXPECT_EQ(r.posted, 3);
+    EXPECT_EQ(r.tally.duplicates, 2);
+    EXPECT_EQ(r.tally.leftOut, 3);
+    EXPECT_EQ(frequencies(), (std::vector<std::string>{"850.0000", "851.0125", "999.9999"}));
     f.GoTo(2);
-    EXPECT_EQ(f.getString("Channel"), ""); // no whole number: left alone
+    EXPECT_EQ(f.getString("Channel"), ""); // empty: left empty
     EXPECT_EQ(f.getString("Notes"), "no channel");
     EXPECT_EQ(f.getString("System"), "Metro");
     EXPECT_EQ(f.getString("CallSign"), "WPXX");
     EXPECT_TRUE(prompter.log.isEmpty()); // the mutual-aid question never comes up on this path
 
-    // Without Avoid Duplicates the repeat is kept.
+    // A repeat anywhere is a duplicate, with Avoid Duplicates or without; --update replaces it.
     options.avoidDuplicates = false;
-    EXPECT_EQ(importText("851.5\r\n851.5\r\n").posted, 2);
+    auto again = importText("851.5,1,a\r\n851.5,2,b\r\n");
+    EXPECT_EQ(again.posted, 1);
+    EXPECT_EQ(again.tally.duplicates, 1);
+    options.run.update = true;
+    again = importText("851.5,9,c\r\n");
+    EXPECT_EQ(again.tally.updated, 1);
+    f.GoTo(f.RecCount());
+    EXPECT_EQ(f.getString("Channel"), "9");
+}
+
+TEST_F(FrequencyImport, BadRowsAndAMissingSystemAddNothing) {
+    options.positions[exchange::FIFrequency] = "1";
+    options.positions[exchange::FIChannel] = "2";
+    options.system = "Metro";
+    struct Case {
+        std::string bytes;
+        QString system;
+        const char* message;
+    } cases[] = {
+        {"851.0125,1\r\n851.5,x\r\n", "Metro", "Line 2, Channel: 'x' is not a whole number"},
+        {"851.0125,1\r\nabc,2\r\n", "Metro", "Line 2, Frequency: 'abc' is not a frequency in MHz"},
+        {"851.0125,1\r\n", "", "Please enter a System name."},
+        {"851.0125,1\r\n", "***ALL***", "Please enter a System name."},
+    };
+    spit(out("bin.csv"), std::string("\x03\x00\x01\x00", 4));
+    const auto binary = exchange::previewFrequencySource(out("bin.csv"));
+    EXPECT_FALSE(binary.read);
+    EXPECT_TRUE(binary.error.contains("NUL bytes")) << binary.error.toStdString();
+    for (const auto& c : cases) {
+        options.system = c.system;
+        prompter.log.clear();
+        const auto r = importText(c.bytes);
+        EXPECT_TRUE(r.failed);
+        EXPECT_TRUE(r.error.contains(c.message)) << r.error.toStdString();
+        EXPECT_EQ(f.RecCount(), 0);
+        EXPECT_EQ(prompter.log.filter("message: ").size(), 1);
+    }
 }
 
 TEST_F(FrequencyImport, WithoutAFrequencyPositionNothingPassesTheDefaultLimits) {
     options.positions[exchange::FINotes] = "1";
-    EXPECT_EQ(importText("a\r\nb\r\n").posted, 0);
+    options.system = "Metro";
+    const auto r = importText("a\r\nb\r\n");
+    EXPECT_EQ(r.posted, 0);
+    EXPECT_EQ(r.tally.leftOut, 2); // counted, not dropped without a word
     EXPECT_EQ(f.RecCount(), 0);
     options.positions[exchange::FINotes] = "x";
-    const auto r = importText("a\r\n");
-    EXPECT_TRUE(r.failed);
-    EXPECT_EQ(r.error, "'x' is not a valid integer value");
+    const auto bad = importText("a\r\n");
+    EXPECT_TRUE(bad.failed);
+    EXPECT_EQ(bad.error, "Notes is mapped to the column 'x', which the file's header row does not name (it "
+                         "names 'a').");
+}
+
+TEST_F(FrequencyImport, TheOnlineLayoutIsReadByItsHeader) {
+    options.onlinePreset = true;
+    options.system = "Harbor";
+    options.minText = "0";
+    const auto r = importText("Frequency Output,Input Frequency,PL Tone,Alpha Tag,Description,Mode,Tag\r\n"
+                              "453.2500,458.2500,CSQ,HRBR OPS,\"Harbor Ops, Main\",FMN,Public Works\r\n"
+                              "155.1150,,127.3 PL,HRBR ALT,Alternate,FM,Public Works\r\n");
+    ASSERT_FALSE(r.failed) << r.error.toStdString();
+    EXPECT_EQ(frequencies(), (std::vector<std::string>{"453.2500", "155.1150"}));
+    f.GoTo(1);
+    EXPECT_EQ(f.getString("Notes"), "Harbor Ops, Main");
+    EXPECT_EQ(f.getString("Location"), "HRBR OPS");
+    EXPECT_EQ(f.getString("System"), "Harbor");
 }
 
 TEST_F(FrequencyImport, TrunkerListsAreRecognisedByLineTwoOrFourAndTakenWhole) {
@@ -101,6 +159,7 @@ TEST_F(FrequencyImport, TrunkerListsAreRecognisedByLineTwoOrFourAndTakenWhole) {
     EXPECT_EQ(p.delimiter, '\t');
     EXPECT_EQ(p.items, (QStringList{"851.0125", "A"}));
     spit(out("empty.txt"), "");
+    options.system = "Metro";
     EXPECT_EQ(import(out("empty.txt")).posted, 0);
 }
 

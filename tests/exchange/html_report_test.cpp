@@ -9,7 +9,8 @@ namespace qv::test {
 namespace {
 
 const char* const kHead =
-    "<HTML>\r\n<HEAD>\r\n<TITLE>Quorvane for Windows Report</TITLE>\r\n"
+    "<HTML>\r\n<HEAD>\r\n<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">\r\n"
+    "<TITLE>Quorvane for Windows Report</TITLE>\r\n"
     "<BODY vLink=\"#800080\" link=\"#0000FF\" text=\"#000000\" bgColor=\"#C0C0C0\">\r\n"
     "<HEAD>\r\n<META NAME=\"GENERATOR\" CONTENT=\"Quorvane for Windows\">\r\n"
     "<META NAME=\"description\" CONTENT=\"Trunked Radio System Information\">\r\n"
@@ -29,7 +30,8 @@ const char* const kTalkgroupHeader =
 // without a quote inside) and no ">" stands in text: the page tokenizes as a tolerant HTML reader
 // reads it, and no field value has opened a tag of its own. Returns the tag names in order.
 std::vector<std::string> tagsOf(const std::string& page, std::string* fault) {
-    static const std::regex tag(R"(^<(/?[A-Za-z][A-Za-z0-9]*)((\s+[A-Za-z]+=("[^"<>]*"|[^\s"<>]+))*)\s*>)");
+    static const std::regex tag(
+        R"(^<(/?[A-Za-z][A-Za-z0-9]*)((\s+[A-Za-z][A-Za-z-]*=("[^"<>]*"|[^\s"<>]+))*)\s*>)");
     std::vector<std::string> names;
     for (size_t i = 0; i < page.size(); ++i) {
         if (page[i] == '>') {

@@ -18,7 +18,8 @@ TEST(SaveAsRouting, TheExtensionDecidesAndAMissingOneComesFromTheFilter) {
         {"/data/club", 2, SaveKind::Html, "/data/club.HTM"},
         {"/data/club", 5, SaveKind::None, "/data/club"},
         {"/data/club", 1, SaveKind::Database, "/data/club.DBF"},
-        {"/data/club", 3, SaveKind::GrpTxt, "/data/club.TXT"},
+        {"/data/club", 3, SaveKind::GrpTxt, "/data/clubGRP.TXT"},
+        {"/data/MYSYSGRP", 3, SaveKind::GrpTxt, "/data/MYSYSGRP.TXT"},
         {"/data/club", 4, SaveKind::Csv, "/data/club.CSV"},
         {"/data/club.csv", 2, SaveKind::Csv, "/data/club.csv"}, // the extension, not the filter
         {"/data/notes.txt", 1, SaveKind::GrpTxt, "/data/notes.txt"},

@@ -1,6 +1,7 @@
 #include "talkgroup_window_fixture.h"
 
 #include "exchange/report_settings.h"
+#include "exchange/save_as.h"
 #include "ui/exchange/color_form.h"
 #include "ui/exchange/exchange_commands.h"
 #include "ui/exchange/field_drop.h"
@@ -10,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -133,6 +135,19 @@ TEST_F(ExchangeWindows, SaveAsRoutesByExtensionAndRefusesTheOpenFile) {
     next = {QString::fromStdString(dir.file("club")), 5}; // All: nothing
     commands->SaveAs1Click();
     EXPECT_FALSE(std::filesystem::exists(dir.file("club")));
+    // The group-file filter as the save dialog hands it back (without the blank its text ends
+    // with) and a name without extension: NAMEGRP.TXT, the form the import recognises.
+    {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setNameFilters(exchange::saveFilters());
+        dialog.selectNameFilter(exchange::saveFilters()[2].trimmed()); // the entry the user picks
+        next = {QString::fromStdString(dir.file("club")),
+                exchange::saveFilterIndex(dialog.selectedNameFilter())};
+    }
+    EXPECT_EQ(next.second, 3);
+    commands->SaveAs1Click();
+    EXPECT_NE(slurp(dir.file("clubGRP.TXT")).find("0064,"), std::string::npos); // talkgroup 100
     next = {QString::fromStdString(dir.file("list.csv")), 1};
     commands->SaveAs1Click();
     EXPECT_EQ(slurp(dir.file("list.csv")).substr(0, 10), "Metro,100,");
@@ -213,6 +228,7 @@ TEST(FrequencyImportForm, OkChecksTheLimitsAndTheTrunkerSystem) {
     core::ScriptedPrompter prompter;
     exchange::FrequencyImportPreview text;
     ui::TFrequencyImportForm form(text, prompter);
+    form.FSystemImportComboBox->setEditText("Metro");
     EXPECT_EQ(form.MinEdit->text(), "850.0000");
     EXPECT_TRUE(form.AvoidDuplicatesCheckBox->isChecked());
     form.MaxEdit->setText("abc");
@@ -233,6 +249,33 @@ TEST(FrequencyImportForm, OkChecksTheLimitsAndTheTrunkerSystem) {
     t.FSystemImportComboBox->setEditText("Metro");
     t.BitBtn1Click();
     EXPECT_EQ(t.result(), QDialog::Accepted);
+}
+
+// The window starts with no system and files frequencies under none that nobody chose.
+TEST(FrequencyImportForm, StartsWithoutASystemAndRefusesAllOrNone) {
+    core::ScriptedPrompter prompter;
+    exchange::FrequencyImportPreview text;
+    ui::TFrequencyImportForm form(text, prompter);
+    form.FormShow({"***ALL***", "Metro", "County"});
+    EXPECT_EQ(form.FSystemImportComboBox->currentText(), "");
+    EXPECT_EQ(form.FSystemImportComboBox->count(), 2);
+    for (const char* refused : {"", "***ALL***"}) {
+        form.FSystemImportComboBox->setEditText(refused);
+        prompter.log.clear();
+        form.BitBtn1Click();
+        EXPECT_NE(form.result(), QDialog::Accepted) << refused;
+        EXPECT_EQ(prompter.log, QStringList{"message: Please enter a System name."});
+    }
+    // A System position takes the system from the file instead.
+    form.Edit[exchange::FISystem]->setText("1");
+    form.BitBtn1Click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    ui::TFrequencyImportForm named(text, prompter);
+    named.FormShow({"***ALL***", "Metro"});
+    named.FSystemImportComboBox->setCurrentIndex(0);
+    named.BitBtn1Click();
+    EXPECT_EQ(named.result(), QDialog::Accepted);
+    EXPECT_EQ(named.options().system, "Metro");
 }
 
 } // namespace

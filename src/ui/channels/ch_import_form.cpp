@@ -111,10 +111,9 @@ TCHImportForm::TCHImportForm(const QByteArray& firstLine, const QStringList& use
         buttons->addWidget(b);
         return b;
     };
-    // Alt+C is Close's.
-    ClearAllButton = button("ClearAllButton", "Clear &All");
+    ClearAllButton = button("ClearAllButton", "&Clear All");
     buttons->addStretch();
-    CloseButton = button("CloseButton", "&Close");
+    CloseButton = button("CloseButton", "&Import"); // runs the import, so it says so
     CancelButton = button("CancelButton", "Cancel");
     HelpButton = button("HelpButton", "Help");
     right->addLayout(buttons);

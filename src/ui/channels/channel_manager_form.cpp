@@ -151,7 +151,8 @@ TChannelManagerForm::TChannelManagerForm(core::SettingsStore& settings, core::Pr
     chooseSaveFile = [this](const QString& proposed, int* filterIndex) {
         const QStringList filters{"DBF Files (*.DBF)", "Comma Delimited (*.CSV)", "All Files (*.*)"};
         QString selected = filters[0];
-        const QString path = QFileDialog::getSaveFileName(this, "Save As", QDir::current().filePath(proposed),
+        const QString title = saveDialogTitle_.isEmpty() ? QString("Save As") : saveDialogTitle_;
+        const QString path = QFileDialog::getSaveFileName(this, title, QDir::current().filePath(proposed),
                                                           filters.join(";;"), &selected);
         if (filterIndex) *filterIndex = int(filters.indexOf(selected));
         return path;

@@ -144,6 +144,7 @@ class TChannelManagerForm : public QDialog {
     void done(int result) override;
 
   private:
+    QString saveDialogTitle_; // the Save dialog's caption when it is not "Save As"
     void buildMenus();
     void buildEditPage(QWidget* page);
     void buildUploadPage(QWidget* page);

@@ -5,6 +5,7 @@
 #include "channels/channel_find.h"
 #include "channels/channel_mass_change.h"
 #include "channels/text_import.h"
+#include "core/bulk_backup.h"
 #include "core/find_records.h"
 #include "core/prompter.h"
 #include "core/talkgroup_file.h"
@@ -122,15 +123,22 @@ void TChannelManagerForm::ImportTextFile1Click() {
     PageControl1->setCurrentIndex(2);
     DBGrid1->setEnabled(false);
     StopDownloadingButton->setEnabled(true);
+    auto options = dialog.options();
+    core::BulkBackup backup;
+    options.run.beforeChange = [&](QString* why) {
+        return backup.take(QString::fromStdString(file_.table().path()), "import", why);
+    };
     const auto result = channels::importTextFile(
-        file_.table(), path, dialog.options(), prompter_,
+        file_.table(), path, options, prompter_,
         [this](int panel, const QString& text) { StatusPanel[panel]->setText(text); });
     StopDownloadingButton->setEnabled(false);
     DBGrid1->setEnabled(true);
-    // Lines passed over are named, so nothing is dropped without the user knowing.
-    if (!result.skipped.isEmpty())
-        prompter_.message(QString("%1 line(s) were not imported.").arg(result.skipped.size()),
-                          core::Prompter::Icon::Warning, {}, result.skipped.join("\n"));
+    // What was added and what was passed over is said, so nothing is dropped without a word.
+    if (result.ran && !result.cancelled) {
+        if (result.rows > 0) backup.finish();
+        prompter_.message("Import complete: " + result.tally.summary(false).join(", ") + ".",
+                          core::Prompter::Icon::Information, {}, result.skipped.join("\n"));
+    }
     EnableControls();
 }
 
@@ -147,7 +155,9 @@ void TChannelManagerForm::ImportBeaconlogBankFile1Click() {
         return;
     }
     int filter = 0;
+    saveDialogTitle_ = "Save Import File To";
     const QString to = chooseSaveFile(channels::proposeBankFileName(QDir::currentPath()), &filter);
+    saveDialogTitle_.clear();
     if (to.isEmpty()) return;
     model_->setColumns({});
     if (!file_.newFile(to)) {

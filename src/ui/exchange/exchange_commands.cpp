@@ -1,5 +1,6 @@
 #include "ui/exchange/exchange_commands.h"
 
+#include "core/bulk_backup.h"
 #include "core/program_options.h"
 #include "core/prompter.h"
 #include "core/settings_store.h"
@@ -51,7 +52,7 @@ ExchangeCommands::ExchangeCommands(TMainForm& main, ExchangeTables tables, core:
         dialog.setNameFilters(exchange::saveFilters());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
         return std::make_pair(dialog.selectedFiles().first(),
-                              int(exchange::saveFilters().indexOf(dialog.selectedNameFilter())) + 1);
+                              exchange::saveFilterIndex(dialog.selectedNameFilter()));
     };
     chooseFrequencyFile = [](QWidget* owner) {
         QFileDialog dialog(owner, "Import", QDir::currentPath());
@@ -152,6 +153,13 @@ void ExchangeCommands::Import1Click() {
     }
     TImportForm& form = *importForm_;
     form.showFields(preview);
+    form.encodingChanged = [&form, path, this](exchange::TextEncoding e) {
+        const auto again = exchange::previewImportFile(path, e);
+        if (again.read)
+            form.showFields(again);
+        else
+            prompter_.message(again.error, core::Prompter::Icon::Error);
+    };
     if (exchange::isGrpFileName(QFileInfo(path).fileName())) {
         auto o = form.options();
         exchange::applyGrpPreset(o);
@@ -159,9 +167,24 @@ void ExchangeCommands::Import1Click() {
     }
     form.FormShow(entriesOf(main_.SystemFilterComboBox, 1), entriesOf(main_.UserFilterComboBox, 1),
                   entriesOf(main_.ClassFilterComboBox, 1));
-    if (runDialog(form) != QDialog::Accepted) return;
-    const auto options = form.options();
-    runShut([&] { exchange::ImportTalkgroups(t, &main_.rules(), path, options, prompter_); });
+    const int answer = runDialog(form);
+    form.encodingChanged = nullptr;
+    if (answer != QDialog::Accepted) return;
+    auto options = form.options();
+    core::BulkBackup backup;
+    options.run.beforeChange = [&](QString* why) {
+        return backup.take(QString::fromStdString(t.path()), "import", why);
+    };
+    runShut([&] {
+        const auto r = exchange::ImportTalkgroups(t, &main_.rules(), path, options, prompter_);
+        if (r.failed) return;
+        if (r.posted > 0) backup.finish();
+        // What was added and what was not, so nothing is passed over without a word.
+        const QString summary = r.tally.summary(false).join(", ") + ".";
+        prompter_.message(r.cancelled ? "The import was cancelled; nothing was added."
+                                      : "Import complete: " + summary,
+                          core::Prompter::Icon::Information);
+    });
 }
 
 void ExchangeCommands::ReportSettings1Click() {
@@ -205,11 +228,22 @@ void ExchangeCommands::FrequencyImportClick(QWidget* owner, const std::function<
         return;
     }
     TFrequencyImportForm form(preview, prompter_, owner);
-    form.FormShow(entriesOf(main_.SystemFilterComboBox, 0));
+    // The systems without "***ALL***": it is no system to file frequencies under.
+    form.FormShow(entriesOf(main_.SystemFilterComboBox, 1));
     if (runDialog(form) != QDialog::Accepted) return;
+    auto options = form.options();
+    core::BulkBackup backup;
+    options.run.beforeChange = [&](QString* why) {
+        return backup.take(QString::fromStdString(frequencies->path()), "import", why);
+    };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    exchange::ImportFrequencies(*frequencies, path, preview, form.options(), prompter_);
+    const auto r = exchange::ImportFrequencies(*frequencies, path, preview, options, prompter_);
     QApplication::restoreOverrideCursor();
+    if (!r.failed) {
+        if (r.posted > 0) backup.finish();
+        prompter_.message("Import complete: " + r.tally.summary(false).join(", ") + ".",
+                          core::Prompter::Icon::Information);
+    }
     if (refresh) refresh();
 }
 

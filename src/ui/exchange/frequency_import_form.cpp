@@ -117,17 +117,23 @@ TFrequencyImportForm::TFrequencyImportForm(const exchange::FrequencyImportPrevie
 
 void TFrequencyImportForm::FormShow(const QStringList& systems) {
     FSystemImportComboBox->clear();
-    FSystemImportComboBox->addItems(systems);
+    for (const QString& s : systems)
+        if (s != "***ALL***") FSystemImportComboBox->addItem(s);
+    // Empty until the user names the system: a frequency filed under a name nobody chose is lost.
+    FSystemImportComboBox->setCurrentIndex(-1);
+    FSystemImportComboBox->clearEditText();
 }
 
 void TFrequencyImportForm::BitBtn1Click() {
-    if (preview_.source == exchange::FrequencySource::Trunker31) {
-        if (FSystemImportComboBox->currentText().isEmpty()) {
-            prompter_.message("Please enter a System name.", core::Prompter::Icon::Information);
-            FSystemImportComboBox->setFocus();
-            return;
-        }
-    } else {
+    const QString system = FSystemImportComboBox->currentText().trimmed();
+    const bool systemPlaced = preview_.source != exchange::FrequencySource::Trunker31 &&
+                              !Edit[exchange::FISystem]->text().trimmed().isEmpty();
+    if (!systemPlaced && (system.isEmpty() || system == "***ALL***")) {
+        prompter_.message("Please enter a System name.", core::Prompter::Icon::Information);
+        FSystemImportComboBox->setFocus();
+        return;
+    }
+    if (preview_.source != exchange::FrequencySource::Trunker31) {
         for (QLineEdit* e : {MinEdit, MaxEdit}) {
             if (!e->text().isEmpty() && !readsAsNumber(e->text())) {
                 prompter_.message("Invalid Frequency. Please correct.", core::Prompter::Icon::Information);

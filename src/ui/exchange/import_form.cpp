@@ -74,16 +74,25 @@ TImportForm::TImportForm(QWidget* parent)
     SkipHeaderCheckBox = new QCheckBox("Skip Header", this);
     SkipHeaderCheckBox->setObjectName("SkipHeaderCheckBox");
     grid->addWidget(SkipHeaderCheckBox, exchange::ImportFieldCount + 1, 0, 1, 3);
+    EncodingComboBox = new QComboBox(this);
+    EncodingComboBox->setObjectName("EncodingComboBox");
+    EncodingComboBox->addItems({"Found in the file", "UTF-8", "Windows-1252"});
+    auto* encodingLabel = new QLabel("&Encoding:", this);
+    encodingLabel->setBuddy(EncodingComboBox);
+    grid->addWidget(encodingLabel, exchange::ImportFieldCount + 2, 0);
+    grid->addWidget(EncodingComboBox, exchange::ImportFieldCount + 2, 1, 1, 2);
+    connect(EncodingComboBox, &QComboBox::activated, this, [this] {
+        if (encodingChanged) encodingChanged(options().run.encoding);
+    });
     layout->addLayout(grid);
 
     auto* buttons = new QVBoxLayout;
-    CloseButton = new QPushButton("&Close", this);
+    CloseButton = new QPushButton("&Import", this); // it runs the import, so it says so
     CloseButton->setObjectName("CloseButton");
     CloseButton->setToolTip("Import the file with these settings");
     CancelButton = new QPushButton("Cancel", this);
     CancelButton->setObjectName("CancelButton");
-    // Alt+C is Close's.
-    BitBtn4 = new QPushButton("Clear &All", this);
+    BitBtn4 = new QPushButton("&Clear All", this);
     BitBtn4->setObjectName("BitBtn4");
     HelpButton = new QPushButton("&Help", this);
     HelpButton->setObjectName("HelpButton");
@@ -109,6 +118,7 @@ void TImportForm::FormShow(const QStringList& systems, const QStringList& users,
 }
 
 void TImportForm::showFields(const exchange::ImportPreview& preview) {
+    preset_ = exchange::TalkgroupPreset::None;
     AvailableFieldsListBox->clear();
     AvailableFieldsListBox->addItems(preview.items);
     AvailableFieldsListBox->setEnabled(preview.listEnabled);
@@ -131,7 +141,11 @@ exchange::TalkgroupImportOptions TImportForm::options() const {
     o.cls = ImportClassComboBox->currentText();
     o.customCheck = ImportCustomCheckBox->isChecked();
     o.fromHex = convertFromHexCheckBox->isChecked();
+    o.preset = preset_;
     o.skipHeader = SkipHeaderCheckBox->isChecked();
+    o.run.encoding = EncodingComboBox->currentIndex() == 1   ? exchange::TextEncoding::Utf8
+                     : EncodingComboBox->currentIndex() == 2 ? exchange::TextEncoding::Cp1252
+                                                             : exchange::TextEncoding::Detect;
     return o;
 }
 
@@ -139,6 +153,7 @@ void TImportForm::applyOptions(const exchange::TalkgroupImportOptions& o) {
     for (int i = 0; i < exchange::ImportFieldCount; ++i)
         Edit[i]->setText(o.positions[size_t(i)]);
     convertFromHexCheckBox->setChecked(o.fromHex);
+    preset_ = o.preset;
 }
 
 } // namespace qv::ui

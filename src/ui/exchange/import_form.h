@@ -5,6 +5,7 @@
 #include "exchange/talkgroup_import.h"
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -37,6 +38,9 @@ class TImportForm : public QDialog {
     QCheckBox* ImportCustomCheckBox;
     QCheckBox* convertFromHexCheckBox;
     QCheckBox* SkipHeaderCheckBox;
+    QComboBox* EncodingComboBox; // found in the file, or named by the user
+    // The user named another encoding: the field list is read again with it.
+    std::function<void(exchange::TextEncoding)> encodingChanged;
     QPushButton* CloseButton;
     QPushButton* CancelButton;
     QPushButton* BitBtn4;
@@ -44,6 +48,7 @@ class TImportForm : public QDialog {
 
   private:
     FieldDrop* drop_;
+    exchange::TalkgroupPreset preset_ = exchange::TalkgroupPreset::None;
 };
 
 } // namespace qv::ui

@@ -1,6 +1,7 @@
 // The main window's bulk commands: mass change and delete of the visible or the selected records.
 #include "ui/main/main_form.h"
 
+#include "core/bulk_backup.h"
 #include "core/mass_change.h"
 #include "core/text_codec.h"
 #include "ui/dialogs/mass_change_form.h"
@@ -76,7 +77,7 @@ void TMainForm::MassChange1Click() {
         else
             UseNormalIndexClick();
     };
-    runBulk([&bulk] { bulk.changeVisible(); });
+    runBulk([&] { withBackup("mass change", [&] { return bulk.changeVisible().records; }); });
 }
 
 void TMainForm::MassChangeSelectedRowsClick() {
@@ -84,21 +85,56 @@ void TMainForm::MassChangeSelectedRowsClick() {
     core::BulkRecords bulk(db_.table(), prompter_);
     bulk.chooseOptions = [this](long count) { return chooseMassChange(count); };
     const std::vector<long> rows = selectedRecnos();
-    runBulk([&] { bulk.changeSelected(rows); });
+    runBulk([&] { withBackup("mass change", [&] { return bulk.changeSelected(rows).records; }); });
 }
 
 void TMainForm::DeleteAllVisiblewithCurrentFilter1Click() {
     if (!db_.isOpen()) return;
     core::BulkRecords bulk(db_.table(), prompter_);
     bulk.clearFilters = [this] { ClearFilters1Click(); };
-    runBulk([&bulk] { bulk.deleteVisible(); });
+    runBulk([&] { withBackup("bulk delete", [&] { return bulk.deleteVisible().records; }); });
 }
 
 void TMainForm::DeleteAllSelectedRows1Click() {
     if (!db_.isOpen()) return;
     core::BulkRecords bulk(db_.table(), prompter_);
     const std::vector<long> rows = selectedRecnos();
-    runBulk([&] { bulk.deleteSelected(rows); });
+    runBulk([&] { withBackup("bulk delete", [&] { return bulk.deleteSelected(rows).records; }); });
+}
+
+void TMainForm::withBackup(const QString& operation, const std::function<long()>& change) {
+    // The copy is taken before the options are asked for; a change of no record drops it again.
+    core::BulkBackup backup;
+    QString why;
+    if (!backup.take(QString::fromStdString(db_.table().path()), operation, &why)) {
+        prompter_.message(why, core::Prompter::Icon::Warning);
+        return;
+    }
+    if (change() > 0) backup.finish();
+}
+
+void TMainForm::UndoLastBulkChange1Click() {
+    if (!db_.isOpen() || !postPending()) return;
+    const QString path = QString::fromStdString(db_.table().path());
+    const core::UndoCheck check = core::checkUndo(path);
+    if (!check.possible) {
+        prompter_.message(check.reason, core::Prompter::Icon::Information);
+        return;
+    }
+    const QString what =
+        QString("the %1 of %2").arg(check.entry.operation, check.entry.when.toString("yyyy-MM-dd HH:mm:ss"));
+    if (!prompter_.question(QString("Undo %1?\n%2 is put back as it was before it.")
+                                .arg(what, QString::fromStdString(db_.table().fileName()))))
+        return;
+    db_.close();
+    QString error;
+    const bool undone = core::undoBulkChange(check, &error);
+    openFile(path);
+    ApplyFilterClick();
+    if (undone)
+        prompter_.message("Undid " + what + ".", core::Prompter::Icon::Information);
+    else
+        prompter_.message(error, core::Prompter::Icon::Warning);
 }
 
 void TMainForm::SelectNone1Click() {

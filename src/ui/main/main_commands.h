@@ -52,6 +52,7 @@ enum class Command {
     DeleteSelected,
     SelectNone,
     UndeleteRecord,
+    UndoBulkChange,
     // Filter
     ClearFilters,
     EditCustomFilter,
@@ -124,6 +125,8 @@ inline constexpr CommandRow kMainCommands[] = {
                                    "", Needs::WritableFile},
     {Command::SelectNone,          "&Edit", "SelectNone1", "Select None",        "", Needs::File},
     {Command::UndeleteRecord,      "&Edit", "UndeleteRecord1", "&Undelete Record", "", Needs::WritableFile},
+    {Command::UndoBulkChange,      "&Edit", "UndoLastBulkChange1", "Undo Last &Bulk Change...", "",
+                                   Needs::WritableFile},
 
     {Command::ClearFilters,        "Filte&r", "ClearFilters1", "&Clear Filters",  "", Needs::File},
     {Command::EditCustomFilter,    "Filte&r", "EditCustomFilter1", "&Edit Custom Filter...", "", Needs::File},

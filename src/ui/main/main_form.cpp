@@ -212,6 +212,7 @@ void TMainForm::hookOwnCommands() {
         {C::DeleteSelected, &TMainForm::DeleteAllSelectedRows1Click},
         {C::SelectNone, &TMainForm::SelectNone1Click},
         {C::UndeleteRecord, &TMainForm::UndeleteRecord1Click},
+        {C::UndoBulkChange, &TMainForm::UndoLastBulkChange1Click},
         {C::ClearFilters, &TMainForm::ClearFilters1Click},
         {C::EditCustomFilter, &TMainForm::EditCustomFilter1Click},
         {C::UseCustomFilter, &TMainForm::UseCustomFilter1Click},

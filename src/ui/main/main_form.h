@@ -95,6 +95,10 @@ class TMainForm : public QMainWindow {
     void DeleteAllVisiblewithCurrentFilter1Click();
     void DeleteAllSelectedRows1Click();
     void SelectNone1Click();
+    void UndoLastBulkChange1Click();
+    // Runs a mass change or bulk delete (returning the records it changed) with a copy of the
+    // table kept before it, so Undo Last Bulk Change can put it back.
+    void withBackup(const QString& operation, const std::function<long()>& change);
     // Tools.
     void SizeCodeHelper1Click();
     void Conversions1Click();
