@@ -19,6 +19,18 @@ ChannelDownload::ChannelDownload(scanner::ScannerLink& link, Table& table, Chann
                                  core::Prompter& prompter)
     : link_(link), table_(table), rules_(rules), prompter_(prompter) {}
 
+QString ChannelDownloadResult::stoppedText() const {
+    return scanner::stoppedText("Downloading", contact, scanner::lastText("channel read", lastChannel));
+}
+
+bool ChannelDownload::inContact() {
+    const scanner::Contact contact = link_.checkContact();
+    if (contact == scanner::Contact::Ok) return true;
+    result_.contact = contact;
+    status(0, result_.stoppedText());
+    return false;
+}
+
 bool ChannelDownload::locate(const QString& expression) {
     table_.First();
     return table_.Locate(expression.toStdString(), false) > 0;
@@ -35,6 +47,7 @@ ChannelDownloadResult ChannelDownload::run(const ChannelDownloadOptions& given) 
     rules_.busy = true; // the written values are the scanner's, not Easy Add's
     prompter_.setCancelRequested(false);
     link_.SetQuSwitch(false);
+    if (!inContact()) return finish();
     link_.SetIdSwitch(false);
     link_.DrainReply(256);
     status(0, "Downloading Frequencies...");
@@ -42,7 +55,7 @@ ChannelDownloadResult ChannelDownload::run(const ChannelDownloadOptions& given) 
     result_.ran = true;
     QChar previousBank = '-';
     try {
-        for (int n = o.start; n <= o.stop; ++n) {
+        for (int n = o.start; n <= o.stop && result_.contact == scanner::Contact::Ok; ++n) {
             prompter_.processEvents();
             if (prompter_.cancelRequested()) {
                 result_.cancelled = true;
@@ -57,7 +70,9 @@ ChannelDownloadResult ChannelDownload::run(const ChannelDownloadOptions& given) 
                 if (letter != previousBank) {
                     previousBank = letter;
                     bankWork(letter, o);
+                    if (result_.contact != scanner::Contact::Ok) break;
                     if (features_.extraReadAtNewBank) link_.ReadChannel(n);
+                    if (!inContact()) break;
                 }
             }
             downloadChannel(n, o);
@@ -66,7 +81,11 @@ ChannelDownloadResult ChannelDownload::run(const ChannelDownloadOptions& given) 
         if (table_.state() != Table::State::Browse) table_.Cancel();
         prompter_.message(QString::fromStdString(e.what()), core::Prompter::Icon::Error);
     }
-    if (!result_.cancelled) {
+    return finish();
+}
+
+ChannelDownloadResult ChannelDownload::finish() {
+    if (!result_.cancelled && result_.contact == scanner::Contact::Ok) {
         status(0, {});
         status(1, {});
     }
@@ -78,8 +97,9 @@ void ChannelDownload::bankWork(QChar letter, const ChannelDownloadOptions& o) {
     const int first = firstChannelOfBank(letter, features_.bankSize);
     if (o.bankAlphaTags) {
         status(1, "Downloading Bank AlphaTag...");
-        const QString tag = link_.ReadBankAlphaTag(letter);
-        if (!tag.isEmpty()) {
+        const QString tag = link_.ReadBankAlphaTag(letter, o.exactTags);
+        if (!inContact()) return;
+        if (!tag.trimmed().isEmpty()) {
             status(1, "DownLoadAlphaTag...");
             // A second download updates the bank's label row; another row would only be hidden by
             // the unique index.
@@ -101,10 +121,12 @@ void ChannelDownload::bankWork(QChar letter, const ChannelDownloadOptions& o) {
     }
     if (o.priorities && !o.singleChannel) {
         const int lo = first, hi = lo + features_.bankSize - 1;
+        // Read before the old row goes: a scanner that went away keeps the row as it was.
+        const int p = link_.ReadBankPriorityChannel(letter);
+        if (!inContact()) return;
         if (locate("Upper(Bank)=Upper(\"\") AND Channel>=" + QString::number(lo) +
                    " AND Channel<=" + QString::number(hi) + " AND (Mode=\"PRI\")"))
             table_.Delete(); // packed at once by the rules
-        const int p = link_.ReadBankPriorityChannel(letter);
         if (p > 0) {
             table_.Append();
             table_.setInteger("Channel", p);
@@ -124,6 +146,7 @@ void ChannelDownload::downloadChannel(int n, const ChannelDownloadOptions& o) {
     const scanner::ChannelReading reading = link_.ReadChannel(n);
     QString alphaTag;
     bool beep = false;
+    if (!inContact()) return;
     if (reading.frequency.isEmpty()) return; // no usable reply
     result_.answered = true;
     const bool blank = reading.frequency == "000.0000";
@@ -133,7 +156,7 @@ void ChannelDownload::downloadChannel(int n, const ChannelDownloadOptions& o) {
     int toneCode = reading.tone;
     bool toneRead = reading.tone != -1;
     if (!blank || o.blankChannelDetails) {
-        alphaTag = link_.ReadChannelAlphaTag(n);
+        alphaTag = link_.ReadChannelAlphaTag(n, o.exactTags);
         mode = link_.ReadReceiveMode();
         if (o.delayAmounts) delayAmount = link_.ReadDelay();
         if (o.stepSizes) step = link_.ReadStepSize();
@@ -143,7 +166,10 @@ void ChannelDownload::downloadChannel(int n, const ChannelDownloadOptions& o) {
             toneRead = scanner::cutAtCR(link_.lastReply()).contains('S');
         }
         if (o.beepAlert) beep = link_.ReadChannelBeepAlert(n);
+        // A channel whose reads the scanner stopped answering part way is not written half.
+        if (!inContact()) return;
     }
+    result_.lastChannel = n;
     if (blank && !o.blankChannels) return;
 
     const QString key = "Upper(Bank)=Upper(\"\") AND Channel=" + QString::number(n) +

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "channels/channel_features.h"
+#include "scanner/contact.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -31,6 +33,12 @@ struct ChannelUploadOptions {
     long singleRow = 0;          // "Upload this Channel": this record alone, to its own channel
 };
 
+// The channel rows an upload with these options would send whose frequency no scanner channel holds,
+// each as "Channel N: ..." (N the channel it would go to); empty when every row fits.
+QStringList rowsOutOfRange(engine::Table& rows, const ChannelUploadOptions& options);
+// "Nothing was uploaded: ..." naming those rows.
+QString outOfRangeText(const QStringList& rows);
+
 struct ChannelUploadResult {
     bool ran = false; // the walk over the rows started
     bool cancelled = false;
@@ -38,6 +46,7 @@ struct ChannelUploadResult {
     int written = 0;              // channels sent
     std::vector<int> refused;     // channels with at least one command the scanner refused
     std::vector<int> toneNotSent; // channels whose tone is none the scanner knows
+    QStringList outOfRange;       // rows no scanner channel holds: nothing was sent
     int bankCommands = 0;         // bank alpha tags and priority channels sent
     // Where each row went, in the order sent, for a read-back: the scanner channel of a channel row,
     // the channel a bank label or priority row carries.
@@ -46,8 +55,14 @@ struct ChannelUploadResult {
         uint32_t record;
     };
     std::vector<Placement> channelRows, bankRows;
+    // The upload stopped because the scanner went away or fell silent; lastChannel is the last one
+    // written whole (0: none).
+    scanner::Contact contact = scanner::Contact::Ok;
+    int lastChannel = 0;
     // "N channels written" with the refused and unsendable channels named.
     QString summary() const;
+    // "Uploading Stopped: ..." with the last channel written; empty while in contact.
+    QString stoppedText() const;
 };
 
 class ChannelUpload {
@@ -66,9 +81,11 @@ class ChannelUpload {
     void rangeUpload(const ChannelUploadOptions& o);
     void selectionUpload(const ChannelUploadOptions& o);
     bool cancelled();
-    void uploadChannel(int n, const ChannelUploadOptions& o);
-    // After a command that reads its reply: was it refused?
-    void check(bool& refused);
+    // False when the scanner went away or silent before the channel was written whole.
+    bool uploadChannel(int n, const ChannelUploadOptions& o);
+    // After a command that reads its reply: was it refused? False when contact was lost.
+    bool check(bool& refused);
+    void stop(scanner::Contact contact);
 
     scanner::ScannerLink& link_;
     engine::Table& table_;

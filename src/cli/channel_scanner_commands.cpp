@@ -127,6 +127,10 @@ int chDownload(Args args) {
                   .arg(r.updated)
                   .arg(r.bankRows)
                   .arg(r.priorityRows));
+    if (r.contact != scanner::Contact::Ok) {
+        std::fprintf(stderr, "%s\n", r.stoppedText().toUtf8().constData());
+        return 1;
+    }
     if (r.cancelled) return 1;
     if (!r.answered && o.stop >= o.start) {
         std::fprintf(stderr, "No reply from the scanner on %s.\n", end.port.c_str());
@@ -201,6 +205,10 @@ int searchRange(Args args) {
     const channels::SearchBank b = ranges.read(position);
     end.link.CloseScannerPort();
     prompter.printWarnings();
+    if (ranges.contact() != scanner::Contact::Ok) {
+        std::fprintf(stderr, "%s\n", ranges.stoppedText().toUtf8().constData());
+        return 1;
+    }
     if (!answered) {
         std::fprintf(stderr, "No reply from the scanner on %s.\n", end.port.c_str());
         return 1;
@@ -229,8 +237,9 @@ const CommandRegistration registrations[] = {
      "--no-snapshot skips that. A snapshot that cannot be written stops the upload before anything\n"
      "is written. After writing it reads the channels back and compares them field by field;\n"
      "--no-verify skips that. Snapshot and read-back notes go to standard error.\n"
-     "Exit status: 0 written and verified; 1 the scanner did not answer, the snapshot failed, or\n"
-     "the read-back found differences, printed after the status lines as tab-separated lines:\n"
+     "Exit status: 0 written and verified; 1 the scanner did not answer or went away, a row's\n"
+     "frequency does not fit a scanner channel, the snapshot failed, or the read-back found\n"
+     "differences, printed after the status lines as tab-separated lines:\n"
      "CHANNEL-OR-BANK  FIELD  MEANT  SCANNER-HAS; 2 bad arguments or an unreadable file."},
     {"ch-download", chDownload,
      "ch-download FILE --port P --model N [--baud B] [--standard-timing] --start N --stop N [--blank] "

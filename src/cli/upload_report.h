@@ -29,13 +29,23 @@ inline int finishChannelUpload(const snapshots::GuardedChannelUpload& g, Scanner
         std::fprintf(stderr, "No reply from the scanner on %s.\n", end.port.c_str());
         return 1;
     }
+    if (g.stoppedBeforeUpload && (g.contact != scanner::Contact::Ok || g.rowsRefused)) {
+        std::fprintf(stderr, "%s\n", g.error.toUtf8().constData());
+        return 1;
+    }
     if (g.stoppedBeforeUpload) {
         std::fprintf(stderr, "%s Give --no-snapshot to upload without one.\n", g.error.toUtf8().constData());
         return 1;
     }
     const auto& r = g.upload;
+    if (!r.ran && r.contact != scanner::Contact::Ok)
+        std::fprintf(stderr, "%s\n", r.stoppedText().toUtf8().constData());
     if (!r.ran) return 1;
     printLine(r.summary());
+    if (r.contact != scanner::Contact::Ok) {
+        std::fprintf(stderr, "%s\n", r.stoppedText().toUtf8().constData());
+        return 1;
+    }
     if (r.cancelled) return 1;
     if (!r.answered) {
         std::fprintf(stderr, "No reply from the scanner on %s.\n", end.port.c_str());

@@ -29,12 +29,14 @@ void ScannerLink::SetSearchAlphaTag(QChar range, const QString& tag) {
     exchange(QStringLiteral("TA S ") + range + QLatin1Char(' ') + alignedTag(tag, alignment_), 10);
 }
 
-QString ScannerLink::ReadChannelAlphaTag(int channel) {
-    return channelTag(exchange(QStringLiteral("TA C ") + channelNumberText(channel), 50));
+QString ScannerLink::ReadChannelAlphaTag(int channel, bool keepLeadingBlanks) {
+    const QString reply = exchange(QStringLiteral("TA C ") + channelNumberText(channel), 50);
+    return keepLeadingBlanks ? channelTagAsHeld(reply) : channelTag(reply);
 }
 
-QString ScannerLink::ReadBankAlphaTag(QChar bankLetter) {
-    return bankTag(exchange(QStringLiteral("TA B ") + bankLetter, 40));
+QString ScannerLink::ReadBankAlphaTag(QChar bankLetter, bool keepLeadingBlanks) {
+    const QString reply = exchange(QStringLiteral("TA B ") + bankLetter, 40);
+    return keepLeadingBlanks ? bankTagAsHeld(reply) : bankTag(reply);
 }
 
 QString ScannerLink::ReadScanListAlphaTag(QChar bankLetter, QChar listLetter) {

@@ -60,6 +60,7 @@ void ScannerLink::OpenScannerPort() {
         return;
     }
     open_ = true;
+    unanswered_ = false;
     // Bytes left on the line by an earlier session would answer the first command.
     transport_.clearInput();
     reader_.reset();
@@ -119,7 +120,24 @@ void ScannerLink::DrainReply(int n) {
 QString ScannerLink::exchange(const QString& text, int readLength) {
     if (!isOpen()) return {};
     SendCommand(text);
-    return readLength > 0 ? ReadReply(readLength) : QString();
+    if (readLength <= 0) return {};
+    const QString reply = ReadReply(readLength);
+    if (reply.isEmpty()) unanswered_ = true;
+    return reply;
+}
+
+Contact ScannerLink::checkContact(bool replyMissed) {
+    if (open_ && !transport_.isOpen()) return Contact::Lost;
+    if (replyMissed) unanswered_ = true;
+    if (!unanswered_ || !open_) return Contact::Ok;
+    unanswered_ = false;
+    const int refusedBefore = reader_.refusedCount();
+    const QString reply = exchange(QStringLiteral("SI"), 30);
+    checkRefusals_ += reader_.refusedCount() - refusedBefore;
+    if (open_ && !transport_.isOpen()) return Contact::Lost;
+    if (!reply.isEmpty()) return Contact::Ok;
+    unanswered_ = true;
+    return Contact::Silent;
 }
 
 void ScannerLink::PressKey(int key, bool hold) {

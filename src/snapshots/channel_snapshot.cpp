@@ -46,6 +46,20 @@ QString text(const Table& t, const char* field) {
 QString flag(const Table& t, const char* field) {
     return t.getBool(field) ? QStringLiteral("True") : QStringLiteral("False");
 }
+// A tag as stored, leading blanks kept (a snapshot holds a centred tag as the scanner does).
+QString storedTag(const Table& t) {
+    QString tag = core::fromTable(t.getString("AlphaTag"));
+    while (tag.endsWith(QLatin1Char(' ')))
+        tag.chop(1);
+    return tag;
+}
+// The tag the scanner holds once the upload has written `tag` with the alignment.
+QString heldTag(const QString& tag, int alignment) {
+    QString held = scanner::alignedTag(tag, alignment).left(16);
+    while (held.endsWith(QLatin1Char(' ')))
+        held.chop(1);
+    return held;
+}
 QString toneText(const Table& t) {
     return t.isEmpty("Tone") || t.getFloat("Tone") == 0 ? QString()
                                                         : channels::toneDisplay(t.getFloat("Tone"));
@@ -133,10 +147,18 @@ ChannelRead readChannels(scanner::ScannerLink& link, core::Prompter& prompter, c
             o.onlyChannels = channelList;
             o.blankChannels = true;
             o.blankChannelDetails = true;
+            o.exactTags = true;
             channels::ChannelDownload download(link, t, rules, quiet);
             const channels::ChannelDownloadResult d = download.run(o);
             r.answered = d.answered;
             r.channels = d.added + d.updated;
+            if (d.contact != scanner::Contact::Ok) {
+                r.contact = d.contact;
+                r.silent = !d.answered;
+                r.error = scanner::contactText(d.contact).toLower() + " (last channel read: " +
+                          (d.lastChannel > 0 ? QString::number(d.lastChannel) : QString("none")) + ")";
+                return r;
+            }
             if (!quiet.messages.isEmpty()) {
                 r.error = quiet.messages.join("; ");
                 return r;
@@ -208,7 +230,7 @@ Differences verifyChannels(scanner::ScannerLink& link, core::Prompter& prompter,
         const int n = int(back.getInteger("Channel"));
         const QChar letter = channels::bankLetter(n, features.bankSize);
         if (channels::isBankLabelRow(back))
-            bankTag[letter] = text(back, "AlphaTag");
+            bankTag[letter] = storedTag(back);
         else if (channels::isPriorityRow(back))
             bankPriority[letter] = n;
         else
@@ -246,7 +268,8 @@ Differences verifyChannels(scanner::ScannerLink& link, core::Prompter& prompter,
                     QString::number(back.getInteger("DelayAmt")));
         if (features.tones && channels::tonePosition(rows.getFloat("Tone"), rows.isEmpty("Tone")) >= 0)
             compare("Tone", toneText(rows), toneText(back));
-        if (features.alphaTags) compare("AlphaTag", text(rows, "AlphaTag").left(16), text(back, "AlphaTag"));
+        if (features.alphaTags)
+            compare("AlphaTag", heldTag(storedTag(rows), options.alignment), storedTag(back));
         compare("ChannelLO", flag(rows, "ChannelLO"), flag(back, "ChannelLO"));
         compare("Tape", flag(rows, "Tape"), flag(back, "Tape"));
         compare("Attenuate", flag(rows, "Attenuate"), flag(back, "Attenuate"));
@@ -262,7 +285,7 @@ Differences verifyChannels(scanner::ScannerLink& link, core::Prompter& prompter,
         const QChar letter = channels::bankLetter(p.channel, features.bankSize);
         const QString where = "Bank " + QString(letter);
         if (channels::isBankLabelRow(rows)) {
-            const QString meant = text(rows, "AlphaTag").left(16), has = bankTag[letter];
+            const QString meant = heldTag(storedTag(rows), options.alignment), has = bankTag[letter];
             if (meant != has) out.push_back({where, "AlphaTag", meant, has});
         } else {
             const int has = bankPriority.count(letter) ? bankPriority[letter] : 0;
@@ -283,6 +306,12 @@ GuardedChannelUpload runGuardedChannelUpload(scanner::ScannerLink& link, Table& 
         if (onStep) onStep(t);
     };
     GuardedChannelUpload g;
+    const QStringList outOfRange = channels::rowsOutOfRange(rows, options);
+    if (!outOfRange.isEmpty()) {
+        g.stoppedBeforeUpload = g.rowsRefused = true;
+        g.error = channels::outOfRangeText(outOfRange);
+        return g;
+    }
     if (guard.snapshot) {
         const std::vector<int> planned =
             plannedChannels(rows, options, link.model(), link.scannerModelName());
@@ -302,6 +331,7 @@ GuardedChannelUpload runGuardedChannelUpload(scanner::ScannerLink& link, Table& 
                 removeBankFile(path);
                 g.stoppedBeforeUpload = true;
                 g.scannerSilent = read.silent;
+                g.contact = read.contact;
                 g.error = snapshotFailedText(read.error);
                 return g;
             }
@@ -312,7 +342,8 @@ GuardedChannelUpload runGuardedChannelUpload(scanner::ScannerLink& link, Table& 
     channels::ChannelUpload upload(link, rows, prompter);
     upload.onStatus = onUploadStatus;
     g.upload = upload.run(options);
-    if (guard.verify && g.upload.ran && !g.upload.cancelled &&
+    g.contact = g.upload.contact;
+    if (guard.verify && g.upload.ran && !g.upload.cancelled && g.upload.contact == scanner::Contact::Ok &&
         (!g.upload.channelRows.empty() || !g.upload.bankRows.empty())) {
         step("Verifying...");
         g.differences = verifyChannels(link, prompter, settings, rows, options, g.upload, &g.verifyError);

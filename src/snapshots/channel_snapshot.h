@@ -31,10 +31,11 @@ std::vector<int> plannedChannels(engine::Table& rows, const channels::ChannelUpl
                                  int model, const QString& scannerModelName);
 
 struct ChannelRead {
-    bool ok = false;       // the file is whole and the scanner answered
-    bool answered = false; // at least one channel was read
-    bool silent = false;   // the scanner answered nothing at all
-    QString error;         // why not, in the user's words
+    bool ok = false;                                 // the file is whole and the scanner answered
+    bool answered = false;                           // at least one channel was read
+    bool silent = false;                             // the scanner answered nothing at all
+    scanner::Contact contact = scanner::Contact::Ok; // the scanner went away or silent part way
+    QString error;                                   // why not, in the user's words
     int channels = 0;
 };
 
@@ -57,10 +58,12 @@ struct GuardOptions {
 };
 
 struct GuardedChannelUpload {
-    bool stoppedBeforeUpload = false; // the snapshot failed: nothing was written
-    bool scannerSilent = false;       // ... because the scanner answered nothing at all
-    QString error;                    // why, in the user's words
-    QString snapshotPath;             // empty when none was taken
+    bool stoppedBeforeUpload = false;                // the snapshot failed: nothing was written
+    bool scannerSilent = false;                      // ... because the scanner answered nothing at all
+    scanner::Contact contact = scanner::Contact::Ok; // ... or went away or silent part way
+    bool rowsRefused = false; // ... or rows hold what no scanner channel can: nothing was sent
+    QString error;            // why, in the user's words
+    QString snapshotPath;     // empty when none was taken
     channels::ChannelUploadResult upload;
     bool verified = false;
     QString verifyError; // the read-back itself failed

@@ -322,13 +322,19 @@ void TChannelManagerForm::UploadButtonClick() {
     });
     setTransferRunning(false, true);
     const channels::ChannelUploadResult& r = g.upload;
+    if (r.contact != scanner::Contact::Ok) prompter_.message(r.stoppedText(), core::Prompter::Icon::Error);
     // The scanner's refusals are told at the end, channel by channel.
     if (!r.refused.empty() || !r.toneNotSent.empty())
         prompter_.message("Some channels were not written as they stand in the file.",
                           core::Prompter::Icon::Warning, {}, r.summary());
     GuardReport report{g.stoppedBeforeUpload, g.error, g.verifyError, &g.differences};
     if (g.scannerSilent) report.error = "The scanner did not answer; nothing was uploaded.";
-    reportGuard(report, prompter_, this, runDialog);
+    // A snapshot stopped by the scanner going away, or rows no channel holds, are no snapshot
+    // trouble that turning snapshots off would mend.
+    if (g.stoppedBeforeUpload && !g.scannerSilent && (g.rowsRefused || g.contact != scanner::Contact::Ok))
+        prompter_.message(g.error, core::Prompter::Icon::Error);
+    else
+        reportGuard(report, prompter_, this, runDialog);
     model_->refresh(true);
     syncFromTable();
 }
@@ -379,8 +385,10 @@ void TChannelManagerForm::DownLoadButtonClick() {
     setTransferRunning(true, false);
     channels::ChannelDownload download(link_, file_.table(), rules_, prompter_);
     download.onStatus = [this](int panel, const QString& text) { StatusPanel[panel]->setText(text); };
-    runGuarded([&] { download.run(o); });
+    channels::ChannelDownloadResult r;
+    runGuarded([&] { r = download.run(o); });
     setTransferRunning(false, false);
+    if (r.contact != scanner::Contact::Ok) prompter_.message(r.stoppedText(), core::Prompter::Icon::Error);
     EnableControls();
 }
 
