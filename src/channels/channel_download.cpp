@@ -15,6 +15,17 @@ namespace qv::channels {
 using engine::EngineError;
 using engine::Table;
 
+QStringList ChannelDownloadResult::unreadLines() const {
+    QStringList out;
+    for (int n : unreadChannels)
+        out << "Channel " + QString::number(n);
+    for (QChar letter : unreadBankTags)
+        out << "Bank " + QString(letter) + " tag";
+    for (QChar letter : unreadBankPriorities)
+        out << "Bank " + QString(letter) + " priority channel";
+    return out;
+}
+
 ChannelDownload::ChannelDownload(scanner::ScannerLink& link, Table& table, ChannelRules& rules,
                                  core::Prompter& prompter)
     : link_(link), table_(table), rules_(rules), prompter_(prompter) {}
@@ -97,9 +108,14 @@ void ChannelDownload::bankWork(QChar letter, const ChannelDownloadOptions& o) {
     const int first = firstChannelOfBank(letter, features_.bankSize);
     if (o.bankAlphaTags) {
         status(1, "Downloading Bank AlphaTag...");
-        const QString tag = link_.ReadBankAlphaTag(letter, o.exactTags);
+        QString tag = link_.ReadBankAlphaTag(letter, o.exactTags);
+        if (!link_.lastReadKnown()) {
+            if (!inContact()) return;
+            tag = link_.ReadBankAlphaTag(letter, o.exactTags);
+        }
         if (!inContact()) return;
-        if (!tag.trimmed().isEmpty()) {
+        if (!link_.lastReadKnown()) result_.unreadBankTags += letter;
+        if (!tag.trimmed().isEmpty() && link_.lastReadKnown()) {
             status(1, "DownLoadAlphaTag...");
             // A second download updates the bank's label row; another row would only be hidden by
             // the unique index.
@@ -121,9 +137,17 @@ void ChannelDownload::bankWork(QChar letter, const ChannelDownloadOptions& o) {
     }
     if (o.priorities && !o.singleChannel) {
         const int lo = first, hi = lo + features_.bankSize - 1;
-        // Read before the old row goes: a scanner that went away keeps the row as it was.
-        const int p = link_.ReadBankPriorityChannel(letter);
+        int p = link_.ReadBankPriorityChannel(letter);
+        if (!link_.lastReadKnown()) {
+            if (!inContact()) return;
+            p = link_.ReadBankPriorityChannel(letter);
+        }
         if (!inContact()) return;
+        // A priority that could not be read leaves the row the file has.
+        if (!link_.lastReadKnown()) {
+            result_.unreadBankPriorities += letter;
+            return;
+        }
         if (locate("Upper(Bank)=Upper(\"\") AND Channel>=" + QString::number(lo) +
                    " AND Channel<=" + QString::number(hi) + " AND (Mode=\"PRI\")"))
             table_.Delete(); // packed at once by the rules
@@ -141,35 +165,70 @@ void ChannelDownload::bankWork(QChar letter, const ChannelDownloadOptions& o) {
     }
 }
 
+struct ChannelDownload::ChannelValues {
+    scanner::ChannelReading reading;
+    QString alphaTag, mode, step = "0.0";
+    bool beep = false, toneRead = false;
+    int delayAmount = 2, toneCode = -1;
+};
+
+bool ChannelDownload::readChannel(int n, const ChannelDownloadOptions& o, ChannelValues& v) {
+    v = {};
+    v.reading = link_.ReadChannel(n);
+    if (!link_.lastReadKnown()) return false;
+    v.toneCode = v.reading.tone;
+    v.toneRead = v.reading.tone != -1;
+    if (v.reading.frequency == "000.0000" && !o.blankChannelDetails) return true;
+    // Every read is sent as on any scanner; one the scanner has no answer for ("ERR") does not count.
+    bool known = true;
+    auto note = [&](bool counts) { known = known && (!counts || link_.lastReadKnown()); };
+    v.alphaTag = link_.ReadChannelAlphaTag(n, o.exactTags);
+    note(features_.alphaTags);
+    v.mode = link_.ReadReceiveMode();
+    note(true);
+    if (o.delayAmounts) {
+        v.delayAmount = link_.ReadDelay();
+        note(true);
+    }
+    if (o.stepSizes) {
+        v.step = link_.ReadStepSize();
+        note(features_.stepSizes);
+    }
+    if (o.toneLockouts) {
+        v.toneCode = link_.ReadTone();
+        // The tone read answers "CS..."; without it nothing was read, whatever the code says.
+        v.toneRead = link_.lastReadKnown();
+        note(features_.tones);
+    }
+    if (o.beepAlert) {
+        v.beep = link_.ReadChannelBeepAlert(n);
+        note(features_.beepAlerts);
+    }
+    return known;
+}
+
 void ChannelDownload::downloadChannel(int n, const ChannelDownloadOptions& o) {
     status(1, "Downloading Channel " + QString::number(n));
-    const scanner::ChannelReading reading = link_.ReadChannel(n);
-    QString alphaTag;
-    bool beep = false;
+    ChannelValues v;
+    // A read that went wrong is asked once more before the channel counts as unread; a scanner
+    // that went away or silent stops the download there instead.
+    bool known = readChannel(n, o, v);
+    if (!v.reading.frequency.isEmpty()) result_.answered = true;
     if (!inContact()) return;
-    if (reading.frequency.isEmpty()) return; // no usable reply
-    result_.answered = true;
-    const bool blank = reading.frequency == "000.0000";
-    QString mode;
-    int delayAmount = 2;
-    QString step = "0.0";
-    int toneCode = reading.tone;
-    bool toneRead = reading.tone != -1;
-    if (!blank || o.blankChannelDetails) {
-        alphaTag = link_.ReadChannelAlphaTag(n, o.exactTags);
-        mode = link_.ReadReceiveMode();
-        if (o.delayAmounts) delayAmount = link_.ReadDelay();
-        if (o.stepSizes) step = link_.ReadStepSize();
-        if (o.toneLockouts) {
-            toneCode = link_.ReadTone();
-            // The tone read answers "CS..."; without it nothing was read, whatever the code says.
-            toneRead = scanner::cutAtCR(link_.lastReply()).contains('S');
-        }
-        if (o.beepAlert) beep = link_.ReadChannelBeepAlert(n);
-        // A channel whose reads the scanner stopped answering part way is not written half.
-        if (!inContact()) return;
+    if (!known) known = readChannel(n, o, v);
+    if (!v.reading.frequency.isEmpty()) result_.answered = true;
+    if (!inContact()) return;
+    if (!known) {
+        result_.unreadChannels.push_back(n);
+        return;
     }
     result_.lastChannel = n;
+    const scanner::ChannelReading& reading = v.reading;
+    const QString& alphaTag = v.alphaTag;
+    const QString& mode = v.mode;
+    const QString& step = v.step;
+    const bool beep = v.beep, toneRead = v.toneRead, blank = reading.frequency == "000.0000";
+    const int delayAmount = v.delayAmount, toneCode = v.toneCode;
     if (blank && !o.blankChannels) return;
 
     const QString key = "Upper(Bank)=Upper(\"\") AND Channel=" + QString::number(n) +

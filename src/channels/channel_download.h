@@ -7,6 +7,7 @@
 #include "scanner/contact.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -51,6 +52,16 @@ struct ChannelDownloadResult {
     int lastChannel = 0;
     // "Downloading Stopped: ..." with the last channel read; empty while in contact.
     QString stoppedText() const;
+    // What the scanner did not answer in its own form, even when asked a second time: those rows
+    // are left as they were (nothing read is no proof of an empty channel).
+    std::vector<int> unreadChannels;              // ascending
+    QString unreadBankTags, unreadBankPriorities; // bank letters
+    bool complete() const {
+        return unreadChannels.empty() && unreadBankTags.isEmpty() && unreadBankPriorities.isEmpty();
+    }
+    // The same in the user's words, one item each: "Channel 21", "Bank A tag", "Bank A priority
+    // channel".
+    QStringList unreadLines() const;
 };
 
 class ChannelDownload {
@@ -66,11 +77,14 @@ class ChannelDownload {
     void status(int panel, const QString& text) {
         if (onStatus) onStatus(panel, text);
     }
+    struct ChannelValues;
     void bankWork(QChar letter, const ChannelDownloadOptions& o);
     void downloadChannel(int n, const ChannelDownloadOptions& o);
     // False (and the download's stop told) once the scanner is gone or silent.
     bool inContact();
     ChannelDownloadResult finish();
+    // One pass over a channel's reads; false when any of them was not answered in its own form.
+    bool readChannel(int n, const ChannelDownloadOptions& o, ChannelValues& v);
     // Goes to the first row matching the expression in the window's order; false when none.
     bool locate(const QString& expression);
 

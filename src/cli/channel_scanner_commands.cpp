@@ -44,7 +44,7 @@ int chUpload(Args args) {
     const char* use = "quorvane-cli ch-upload FILE --port P --model N [--baud B] [--standard-timing] "
                       "[--start N] [--stop N] "
                       "[--selected RECNO,...] [--no-step-sizes] [--align left|center|right] [--no-snapshot] "
-                      "[--no-verify] [--data DIR]";
+                      "[--no-verify] [--allow-incomplete-snapshot] [--data DIR]";
     ConsolePrompter prompter;
     ScannerEnd end(prompter, takeScannerOptions(args, use));
     const int model = end.options.model;
@@ -66,6 +66,8 @@ int chUpload(Args args) {
     snapshots::GuardOptions guard;
     guard.snapshot = !takeFlag(args, "--no-snapshot");
     guard.verify = !takeFlag(args, "--no-verify");
+    if (takeFlag(args, "--allow-incomplete-snapshot"))
+        guard.incomplete = snapshots::IncompleteSnapshot::Allow;
     guard.dataFolder = QString::fromStdString(dataFolderOption(args));
     expectPositional(args, 1, use);
 
@@ -134,6 +136,12 @@ int chDownload(Args args) {
     if (r.cancelled) return 1;
     if (!r.answered && o.stop >= o.start) {
         std::fprintf(stderr, "No reply from the scanner on %s.\n", end.port.c_str());
+        return 1;
+    }
+    // Nothing read is no proof of an empty channel: those rows were left as they were.
+    if (!r.complete()) {
+        std::fprintf(stderr, "Not read, even on a second try (left as they were): %s\n",
+                     r.unreadLines().join(", ").toUtf8().constData());
         return 1;
     }
     return 0;
@@ -229,17 +237,22 @@ const CommandRegistration registrations[] = {
     {"ch-upload", chUpload,
      "ch-upload FILE --port P --model N [--baud B] [--standard-timing] [--start N] [--stop N] [--selected "
      "RECNO,...] "
-     "[--no-step-sizes] [--align left|center|right] [--no-snapshot] [--no-verify] [--data DIR]",
+     "[--no-step-sizes] [--align left|center|right] [--no-snapshot] [--no-verify] "
+     "[--allow-incomplete-snapshot] [--data DIR]",
      "Writes the bank file's rows to the scanner's channels: by range (each row to its own channel)\n"
      "or, with --selected, the given records to consecutive channels from --start.\n"
      "Before writing it reads what the upload will overwrite and keeps it as a bank file in\n"
      "DIR/Snapshots (DIR: --data, else QUORVANE_DATA_DIR, else ~/.local/share/Quorvane);\n"
      "--no-snapshot skips that. A snapshot that cannot be written stops the upload before anything\n"
-     "is written. After writing it reads the channels back and compares them field by field;\n"
-     "--no-verify skips that. Snapshot and read-back notes go to standard error.\n"
+     "is written; so does one that cannot read every item even on a second try (it names them),\n"
+     "unless --allow-incomplete-snapshot is given: the snapshot is then kept, marked incomplete.\n"
+     "After writing it reads the channels back and compares them field by field, reading a channel\n"
+     "that differs once more; --no-verify skips that. Snapshot and read-back notes go to standard\n"
+     "error, with the items the read-back could not read.\n"
      "Exit status: 0 written and verified; 1 the scanner did not answer or went away, a row's\n"
-     "frequency does not fit a scanner channel, the snapshot failed, or the read-back found\n"
-     "differences, printed after the status lines as tab-separated lines:\n"
+     "frequency does not fit a scanner channel, the snapshot failed or is incomplete, the\n"
+     "read-back could not read an item, or it found differences, printed after the status lines\n"
+     "as tab-separated lines:\n"
      "CHANNEL-OR-BANK  FIELD  MEANT  SCANNER-HAS; 2 bad arguments or an unreadable file."},
     {"ch-download", chDownload,
      "ch-download FILE --port P --model N [--baud B] [--standard-timing] --start N --stop N [--blank] "

@@ -136,19 +136,24 @@ const char* const kUploadUse =
     "    [--standard-timing] [--start N] [--no-frequencies] [--fm] [--no-fleetmap] [--no-scanlists] "
     "[--no-clear-scanlists]\n"
     "    [--align left|center|right] [--no-enabled-scanlists] [--no-lockouts] [--no-clear-lockouts]\n"
-    "    [--no-priorities] [--no-beepalert] [--no-wait] [--no-snapshot] [--no-verify] [--data DIR]";
+    "    [--no-priorities] [--no-beepalert] [--no-wait] [--no-snapshot] [--no-verify]\n"
+    "    [--allow-incomplete-snapshot] [--data DIR]";
 
 const char* const kUploadHelp =
     "Before writing, the bank and the channels its frequencies go to are read and kept in\n"
     "DIR/Snapshots (DIR: --data, else QUORVANE_DATA_DIR, else ~/.local/share/Quorvane) as a folder\n"
     "of DBF tables described by its README.TXT; --no-snapshot skips that. A snapshot that cannot\n"
-    "be taken stops the upload before anything is written. After writing, the bank is read back\n"
-    "and compared; --no-verify skips that. Snapshot and read-back notes go to standard error.\n"
+    "be taken stops the upload before anything is written; so does one that cannot read every item\n"
+    "even on a second try (it names them; IDs, for one, when the scanner does not reach trunk\n"
+    "tracking), unless --allow-incomplete-snapshot is given. After writing, the bank is read back\n"
+    "and compared, and read once more when it differs; --no-verify skips that. Snapshot and\n"
+    "read-back notes go to standard error, with the items the read-back could not read.\n"
     "Talkgroups that no scan list gets (a Channel outside 1 to 10, no Channel, a Bank past the\n"
     "model's last scan list) are named on standard error, with why, before anything is sent.\n"
     "--start-channel is the older spelling of --start.\n"
-    "Exit status: 0 uploaded and verified; 1 the scanner failed the upload, the snapshot failed,\n"
-    "or the read-back found differences, printed after the status lines as tab-separated lines:\n"
+    "Exit status: 0 uploaded and verified; 1 the scanner failed the upload, the snapshot failed or\n"
+    "is incomplete, the read-back could not read an item, or it found differences, printed after\n"
+    "the status lines as tab-separated lines:\n"
     "SLOT-OR-CHANNEL  FIELD  MEANT  SCANNER-HAS; 2 bad arguments or tables.";
 
 // Lines about the snapshot and the read-back go to standard error, so the upload's status lines
@@ -192,6 +197,8 @@ int trunkUpload(Args args) {
     snapshots::GuardOptions guard;
     guard.snapshot = !takeFlag(args, "--no-snapshot");
     guard.verify = !takeFlag(args, "--no-verify");
+    if (takeFlag(args, "--allow-incomplete-snapshot"))
+        guard.incomplete = snapshots::IncompleteSnapshot::Allow;
     guard.dataFolder = QString::fromStdString(dataFolderOption(args));
     noMoreArguments(args, use);
 
@@ -214,14 +221,16 @@ int trunkUpload(Args args) {
     const auto g =
         snapshots::runGuardedTrunkedUpload(link.link, link.prompter, scratch, o, run, guard, printNote);
     if (g.stoppedBeforeUpload) {
-        std::fprintf(stderr, "%s Give --no-snapshot to upload without one.\n", qPrintable(g.error));
+        std::fprintf(stderr, "%s Give %s\n", qPrintable(g.error),
+                     g.snapshotIncomplete ? "--allow-incomplete-snapshot to upload anyway."
+                                          : "--no-snapshot to upload without one.");
         return 1;
     }
     if (!g.completed) return 1;
     if (!g.verifyError.isEmpty()) return 1;
     for (const auto& d : g.differences)
         printStatus(snapshots::differenceLine(d));
-    return g.differences.empty() ? 0 : 1;
+    return g.differences.empty() && g.unreadable.isEmpty() ? 0 : 1;
 }
 
 const char* const kDownloadUse =
@@ -266,7 +275,11 @@ int trunkDownload(Args args) {
     trunked::TrunkedDownload download(link.link, &talkgroups.table, &refs.systems, &refs.frequencies,
                                       &talkgroups.rules);
     download.onStatus = printStatus;
-    return exitCode(download.run(o));
+    const int code = exitCode(download.run(o));
+    // Unread items are no proof of empty slots: nothing was stored for them.
+    if (!download.unread().empty())
+        printNote("Not read (nothing stored for them): " + download.unread().lines().join(", "));
+    return code;
 }
 
 const char* const kAlphaTagUse = "alpha-tag --port P --model N [--baud B] [--standard-timing] (--channel N | "

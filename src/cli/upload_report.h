@@ -10,16 +10,18 @@
 
 namespace qv::cli {
 
-// Prints the differences as tab-separated lines on standard output; 1 when there were any or the
-// read-back failed, else 0.
-inline int reportVerify(bool verified, const QString& verifyError,
-                        const snapshots::Differences& differences) {
+// Prints the differences as tab-separated lines on standard output; 1 when there were any, the
+// read-back failed or could not read an item (its note on standard error named them), else 0.
+inline int reportVerify(const QString& verifyError, const snapshots::Differences& differences,
+                        const QStringList& unreadable) {
     if (!verifyError.isEmpty()) return 1;
-    (void)verified;
     for (const auto& d : differences)
         printLine(snapshots::differenceLine(d));
-    return differences.empty() ? 0 : 1;
+    return differences.empty() && unreadable.isEmpty() ? 0 : 1;
 }
+
+// A snapshot that could not read every item stops an upload unless the flag allows it.
+inline const char* const kAllowIncompleteHint = " Give --allow-incomplete-snapshot to upload anyway.";
 
 inline int finishChannelUpload(const snapshots::GuardedChannelUpload& g, ScannerEnd& end,
                                ConsolePrompter& prompter) {
@@ -34,7 +36,9 @@ inline int finishChannelUpload(const snapshots::GuardedChannelUpload& g, Scanner
         return 1;
     }
     if (g.stoppedBeforeUpload) {
-        std::fprintf(stderr, "%s Give --no-snapshot to upload without one.\n", g.error.toUtf8().constData());
+        std::fprintf(stderr, "%s%s\n", g.error.toUtf8().constData(),
+                     g.snapshotIncomplete ? kAllowIncompleteHint
+                                          : " Give --no-snapshot to upload without one.");
         return 1;
     }
     const auto& r = g.upload;
@@ -51,7 +55,9 @@ inline int finishChannelUpload(const snapshots::GuardedChannelUpload& g, Scanner
         std::fprintf(stderr, "No reply from the scanner on %s.\n", end.port.c_str());
         return 1;
     }
-    return reportVerify(g.verified, g.verifyError, g.differences);
+    const int verify = reportVerify(g.verifyError, g.differences, g.unreadable);
+    // A restore of an incomplete snapshot did not bring everything back (its note named what).
+    return g.notRestored.isEmpty() ? verify : 1;
 }
 
 } // namespace qv::cli

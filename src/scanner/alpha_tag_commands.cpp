@@ -30,22 +30,22 @@ void ScannerLink::SetSearchAlphaTag(QChar range, const QString& tag) {
 }
 
 QString ScannerLink::ReadChannelAlphaTag(int channel, bool keepLeadingBlanks) {
-    const QString reply = exchange(QStringLiteral("TA C ") + channelNumberText(channel), 50);
+    const QString reply = read(QStringLiteral("TA C ") + channelNumberText(channel), 50, "TA C ");
     return keepLeadingBlanks ? channelTagAsHeld(reply) : channelTag(reply);
 }
 
 QString ScannerLink::ReadBankAlphaTag(QChar bankLetter, bool keepLeadingBlanks) {
-    const QString reply = exchange(QStringLiteral("TA B ") + bankLetter, 40);
+    const QString reply = read(QStringLiteral("TA B ") + bankLetter, 40, "TA B ");
     return keepLeadingBlanks ? bankTagAsHeld(reply) : bankTag(reply);
 }
 
 QString ScannerLink::ReadScanListAlphaTag(QChar bankLetter, QChar listLetter) {
-    return scanListTag(exchange(QStringLiteral("TA L %1 %2").arg(bankLetter).arg(listLetter), 30));
+    return scanListTag(read(QStringLiteral("TA L %1 %2").arg(bankLetter).arg(listLetter), 30, "TA L "));
 }
 
 QString ScannerLink::ReadIdAlphaTag(QChar bankLetter, QChar listLetter, int slot) {
-    return idTag(
-        exchange(QStringLiteral("TA I %1 %2%3").arg(bankLetter).arg(listLetter).arg(anySlotText(slot)), 30));
+    return idTag(read(QStringLiteral("TA I %1 %2%3").arg(bankLetter).arg(listLetter).arg(anySlotText(slot)),
+                      30, "TA I "));
 }
 
 QString ScannerLink::ReadSearchAlphaTag(QChar range) {

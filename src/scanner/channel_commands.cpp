@@ -76,38 +76,42 @@ void ScannerLink::SetQuSwitch(bool on) {
 }
 
 ChannelReading ScannerLink::ReadChannel(int channel) {
+    readKnown_ = false;
     if (!isOpen()) return {};
-    const QString reply = exchange(QStringLiteral("MA") + channelNumberText(channel), 35);
+    const QString reply = read(QStringLiteral("MA") + channelNumberText(channel), 35, "C");
     const ChannelReading reading = channelReading(reply, traits());
+    readKnown_ = readKnown_ && !reading.frequency.isEmpty();
     // A short reply is followed by one more read so that its remainder does not answer the next command.
     if (!isChannelLine(reply)) ReadReply(35);
     return reading;
 }
 
 QString ScannerLink::ReadReceiveMode() {
-    return receiveMode(exchange(QStringLiteral("RM"), 8));
+    return receiveMode(read(QStringLiteral("RM"), 8, "RM "));
 }
 
 int ScannerLink::ReadDelay() {
+    readKnown_ = false;
     if (!isOpen()) return 2;
-    return delayAmount(exchange(QStringLiteral("DL"), 8));
+    return delayAmount(read(QStringLiteral("DL"), 8, "DL"));
 }
 
 QString ScannerLink::ReadStepSize() {
+    readKnown_ = false;
     if (!isOpen()) return QStringLiteral("0.0");
-    return stepText(exchange(QStringLiteral("ST"), 12));
+    return stepText(read(QStringLiteral("ST"), 12, "ST "));
 }
 
 int ScannerLink::ReadTone() {
-    return toneIndex(exchange(QStringLiteral("CS"), 9));
+    return toneIndex(read(QStringLiteral("CS"), 9, "CS"));
 }
 
 bool ScannerLink::ReadChannelBeepAlert(int channel) {
-    return thirdCharacterIsN(exchange(QStringLiteral("BA C ") + channelNumberText(channel), 12));
+    return thirdCharacterIsN(read(QStringLiteral("BA C ") + channelNumberText(channel), 12, "BA"));
 }
 
 int ScannerLink::ReadBankPriorityChannel(QChar bankLetter) {
-    const QString reply = exchange(QStringLiteral("PC ") + bankLetter, 10);
+    const QString reply = read(QStringLiteral("PC ") + bankLetter, 10, "PC ");
     const int channel = bankPriorityChannel(reply);
     // Channel 1000 travels as "000", as it is sent. Only a scanner with 1000 channels has it, and
     // only in its last bank (the upload names channels past the tenth bank with "J" too); in any

@@ -112,7 +112,9 @@ void ScannerLink::ClearTalkgroupSlot(QChar bankLetter, QChar listLetter, int slo
 
 QString ScannerLink::ReadTalkgroupSlot(QChar bankLetter, QChar listLetter, int slot, bool trunkTracking) {
     if (trunkTracking) return ReadIdChannel(listLetter, slot);
-    return traits().readsTalkgroupIds ? ReadTalkgroupId(bankLetter, listLetter, slot) : QString();
+    if (traits().readsTalkgroupIds) return ReadTalkgroupId(bankLetter, listLetter, slot);
+    readKnown_ = false; // this scanner gives its IDs only while it tracks
+    return {};
 }
 
 } // namespace qv::scanner

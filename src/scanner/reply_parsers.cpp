@@ -63,6 +63,10 @@ QString fromFirst(const QString& reply, QChar c) {
     return at < 0 ? QString() : reply.mid(at);
 }
 
+bool isReplyOf(const QString& reply, QLatin1StringView form) {
+    return reply.contains(QLatin1Char('\r')) && reply.startsWith(form);
+}
+
 int modeNumber(const QString& reply) {
     if (reply.size() < 4 || !reply.startsWith(QLatin1String("MD")) || !reply.at(2).isDigit() ||
         !reply.at(3).isDigit())

@@ -16,6 +16,10 @@ QString cutAtCR(const QString& reply);
 // which reads as nothing).
 QString fromFirst(const QString& reply, QChar c);
 
+// Whether a reply is whole (its CR came) and begins with `form`: a reply the scanner gave to that
+// read. Silence, "NG", "ERR", noise and a reply cut short are not.
+bool isReplyOf(const QString& reply, QLatin1StringView form);
+
 // "MD" followed by two digits gives the mode number; anything else -1.
 int modeNumber(const QString& reply);
 bool modeIn(const QString& reply, int first, int last);

@@ -140,6 +140,12 @@ Contact ScannerLink::checkContact(bool replyMissed) {
     return Contact::Silent;
 }
 
+QString ScannerLink::read(const QString& text, int readLength, const char* form) {
+    const QString reply = exchange(text, readLength);
+    readKnown_ = isReplyOf(reply, QLatin1String(form));
+    return reply;
+}
+
 void ScannerLink::PressKey(int key, bool hold) {
     exchange(QStringLiteral("KEY%1%2").arg(key, 2, 10, QLatin1Char('0')).arg(hold ? "H" : ""), 10);
 }

@@ -87,6 +87,10 @@ class ScannerLink {
     void setTiming(LinkTiming timing) { timing_ = timing; }
     bool isOpen() const;
     QString lastReply() const { return lastReply_; }
+    // Whether the latest Read... operation got a whole reply in its own form. False when the scanner
+    // did not answer, answered in another form ("NG", "ERR", noise) or was cut short: what it
+    // returned is then unknown, not "empty" (an empty slot or tag is a form the scanner reports).
+    bool lastReadKnown() const { return readKnown_; }
     // Commands the scanner refused ("NG" or "ERR") since the link was made, in either timing. A flow
     // reads it before and after an operation or a channel to tell whether anything of it was refused.
     int refusedCount() const { return reader_.refusedCount() - checkRefusals_; }
@@ -228,6 +232,8 @@ class ScannerLink {
   private:
     // Sends text + CR and, when readLength > 0, reads the reply.
     QString exchange(const QString& text, int readLength);
+    // A read: exchange() that also notes whether the reply has the form `form` begins with.
+    QString read(const QString& text, int readLength, const char* form);
     void writeText(const QString& text);
     void keyIdEntry(QChar listLetter, QChar slot, const QString& keyed);
     bool waitForTrunkMode(const TrunkWaitTraits& wait);
@@ -250,6 +256,7 @@ class ScannerLink {
     bool unanswered_ = false; // a command's read came back empty since the last contact check
     int checkRefusals_ = 0;   // "ERR" to the contact check's identification is no refused setting
     QString lastReply_;
+    bool readKnown_ = false;
     QString scannerModelName_;
 };
 

@@ -63,25 +63,27 @@ void ScannerLink::SetEnabledScanLists(const QString& designators) {
 }
 
 QString ScannerLink::ReadIdChannel(QChar listLetter, int slot) {
+    readKnown_ = false;
     const auto digit = slotDigit(slot);
     if (!digit) return {};
-    return idChannelId(exchange(QStringLiteral("IC %1%2").arg(listLetter).arg(*digit), 30));
+    return idChannelId(read(QStringLiteral("IC %1%2").arg(listLetter).arg(*digit), 30, "IC"));
 }
 
 QString ScannerLink::ReadTalkgroupId(QChar bankLetter, QChar listLetter, int slot) {
+    readKnown_ = false;
     const auto digit = slotDigit(slot);
     if (!digit) return {};
     return talkgroupId(
-        exchange(QStringLiteral("TG %1 %2%3").arg(bankLetter).arg(listLetter).arg(*digit), 20));
+        read(QStringLiteral("TG %1 %2%3").arg(bankLetter).arg(listLetter).arg(*digit), 20, "TG"));
 }
 
 int ScannerLink::ReadPriorityId(QChar listLetter) {
-    return priorityIdSlot(exchange(QStringLiteral("PI ") + listLetter, 15));
+    return priorityIdSlot(read(QStringLiteral("PI ") + listLetter, 15, "PI "));
 }
 
 bool ScannerLink::ReadIdBeepAlert(QChar bankLetter, QChar listLetter, int slot) {
-    return thirdCharacterIsN(
-        exchange(QStringLiteral("BA I %1 %2%3").arg(bankLetter).arg(listLetter).arg(anySlotText(slot)), 13));
+    return thirdCharacterIsN(read(
+        QStringLiteral("BA I %1 %2%3").arg(bankLetter).arg(listLetter).arg(anySlotText(slot)), 13, "BA"));
 }
 
 } // namespace qv::scanner

@@ -103,14 +103,20 @@ void ScannerLink::SelectTrunkBankBC895(QChar bankLetter) {
 
 TrunkTypeReading ScannerLink::ReadTrunkType(QChar bankLetter) {
     TrunkTypeReading reading;
+    readKnown_ = false;
     if (!isOpen()) return reading;
     DrainReply(20);
-    reading.type = trunkType(exchange(
-        traits().trunkTypeQueryNamesBank ? QStringLiteral("TB ") + bankLetter : QStringLiteral("TB"), 20));
+    reading.type = trunkType(
+        read(traits().trunkTypeQueryNamesBank ? QStringLiteral("TB ") + bankLetter : QStringLiteral("TB"), 20,
+             "TB"));
+    bool known = readKnown_;
     if (reading.type == 1)
-        for (int block = 0; block < 8; ++block)
+        for (int block = 0; block < 8; ++block) {
             reading.blocks[size_t(block)] =
-                blockSizeCode(exchange(QStringLiteral("FB %1 %2").arg(bankLetter).arg(block), 10));
+                blockSizeCode(read(QStringLiteral("FB %1 %2").arg(bankLetter).arg(block), 10, "FB"));
+            known = known && readKnown_;
+        }
+    readKnown_ = known;
     return reading;
 }
 

@@ -12,6 +12,7 @@
 #include "scanner/command_text.h"
 #include "scanner/scanner_link.h"
 #include "snapshots/capturing_prompter.h"
+#include "snapshots/snapshot_files.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -65,12 +66,6 @@ QString toneText(const Table& t) {
                                                         : channels::toneDisplay(t.getFloat("Tone"));
 }
 
-void removeBankFile(const QString& path) {
-    QFile::remove(path);
-    const QFileInfo f(path);
-    QFile::remove(f.dir().filePath(f.completeBaseName() + ".CDX"));
-}
-
 void appendEmptyBankLabel(Table& t, int channel) {
     t.Append();
     t.setInteger("Channel", channel);
@@ -86,6 +81,48 @@ void appendEmptyBankLabel(Table& t, int channel) {
 
 QString snapshotFailedText(const QString& why) {
     return "The snapshot could not be written: " + why + ". Nothing was uploaded.";
+}
+
+QString itemList(const QStringList& items) {
+    const int shown = 12;
+    if (items.size() <= shown) return items.join(", ");
+    return items.mid(0, shown).join(", ") + " and " + QString::number(items.size() - shown) + " more";
+}
+
+QString incompleteSnapshotText(const QStringList& unread) {
+    return "The snapshot could not read " + itemCount(unread.size()) +
+           " from the scanner, even on a second try: " + itemList(unread) + ".";
+}
+
+bool goOnWithIncompleteSnapshot(const GuardOptions& guard, core::Prompter& prompter,
+                                const QStringList& unread) {
+    switch (guard.incomplete) {
+    case IncompleteSnapshot::Allow:
+        return true;
+    case IncompleteSnapshot::Ask:
+        return prompter.question(incompleteSnapshotText(unread) +
+                                 "\n\nA restore of this snapshot could not bring those back; the scanner "
+                                 "would keep what the upload writes there.\n\nUpload anyway?");
+    case IncompleteSnapshot::Refuse:
+        break;
+    }
+    return false;
+}
+
+QString restoredExceptText(const QStringList& notRestored) {
+    return "Verified what was restored; " + itemCount(notRestored.size()) + " the snapshot could not read " +
+           (notRestored.size() == 1 ? "was" : "were") + " left as the scanner has them";
+}
+
+QString verifyOutcomeText(const Differences& differences, const QStringList& unreadable,
+                          const QString& verifiedText) {
+    const QString found =
+        QString::number(differences.size()) + (differences.size() == 1 ? " difference" : " differences");
+    if (!unreadable.isEmpty())
+        return "Verify incomplete: " + itemCount(unreadable.size()) + " could not be read (" +
+               itemList(unreadable) + ")" + (differences.empty() ? QString() : "; " + found);
+    if (differences.empty()) return verifiedText;
+    return "Verify found " + found;
 }
 
 std::vector<int> plannedChannels(Table& rows, const channels::ChannelUploadOptions& o, int model,
@@ -150,6 +187,8 @@ ChannelRead readChannels(scanner::ScannerLink& link, core::Prompter& prompter, c
             o.exactTags = true;
             channels::ChannelDownload download(link, t, rules, quiet);
             const channels::ChannelDownloadResult d = download.run(o);
+            r.read = d;
+            r.unread = d.unreadLines();
             r.answered = d.answered;
             r.channels = d.added + d.updated;
             if (d.contact != scanner::Contact::Ok) {
@@ -173,12 +212,13 @@ ChannelRead readChannels(scanner::ScannerLink& link, core::Prompter& prompter, c
                 return r;
             }
             // A bank without a tag gets an empty label row, so writing the rows back clears a tag
-            // the upload gave it.
+            // the upload gave it; one whose tag could not be read gets none.
             const ChannelFeatures features = channels::channelFeatures(link.model(), link.scannerModelName());
             if (features.alphaTags) {
                 std::set<QChar> labelled, reached;
                 for (int n : channelList)
-                    reached.insert(channels::bankLetter(n, features.bankSize));
+                    if (!d.unreadBankTags.contains(channels::bankLetter(n, features.bankSize)))
+                        reached.insert(channels::bankLetter(n, features.bankSize));
                 for (t.First(); !t.Eof(); t.Next())
                     if (channels::isBankLabelRow(t))
                         labelled.insert(
@@ -202,10 +242,133 @@ ChannelRead readChannels(scanner::ScannerLink& link, core::Prompter& prompter, c
     return r;
 }
 
+namespace {
+
+// A read-back of channels into a scratch bank file, indexed for comparing.
+struct ReadBack {
+    QTemporaryDir scratch;
+    Table table;
+    std::map<int, long> channelRecord;
+    std::map<QChar, QString> bankTag;
+    std::map<QChar, int> bankPriority;
+    channels::ChannelDownloadResult read;
+
+    bool load(scanner::ScannerLink& link, core::Prompter& prompter, core::SettingsStore& settings,
+              const std::set<int>& wanted, int bankSize, QString* error) {
+        const QString path = scratch.filePath("READBACK.DBF");
+        const ChannelRead r = readChannels(link, prompter, settings, path, {wanted.begin(), wanted.end()});
+        if (!r.ok) {
+            if (error) *error = "The read-back failed: " + r.error + ".";
+            return false;
+        }
+        read = r.read;
+        table.setPath(path.toStdString());
+        table.open();
+        for (table.First(); !table.Eof(); table.Next()) {
+            const int n = int(table.getInteger("Channel"));
+            const QChar letter = channels::bankLetter(n, bankSize);
+            if (channels::isBankLabelRow(table))
+                bankTag[letter] = storedTag(table);
+            else if (channels::isPriorityRow(table))
+                bankPriority[letter] = n;
+            else
+                channelRecord[n] = table.RecNo();
+        }
+        return true;
+    }
+    bool channelUnread(int n) const {
+        return std::binary_search(read.unreadChannels.begin(), read.unreadChannels.end(), n) ||
+               !channelRecord.count(n);
+    }
+};
+
+// Compares the rows placed on `only` channels (all when null) with a read-back; the channels with
+// a difference go to `differing`.
+void compareWithReadBack(scanner::ScannerLink& link, Table& rows,
+                         const channels::ChannelUploadOptions& options,
+                         const channels::ChannelUploadResult& sent, ReadBack& back, const std::set<int>* only,
+                         Differences& out, QStringList& unreadable, std::set<int>& differing) {
+    const ChannelFeatures features = channels::channelFeatures(link.model(), link.scannerModelName());
+    const bool trunkFlag = link.traits().trunkFrequencyFlag;
+    for (const auto& p : sent.channelRows) {
+        if (only && !only->count(p.channel)) continue;
+        const QString where = QString::number(p.channel);
+        if (back.channelUnread(p.channel)) {
+            unreadable << "Channel " + where;
+            continue;
+        }
+        rows.GoTo(p.record);
+        back.table.GoTo(back.channelRecord[p.channel]);
+        const Table& has = back.table;
+        const size_t before = out.size();
+        auto compare = [&](const QString& field, const QString& meant, const QString& got) {
+            if (meant != got) out.push_back({where, field, meant, got});
+        };
+        const double meantMhz = rows.getFloat("Frequency"), hasMhz = has.getFloat("Frequency");
+        if (std::llround(meantMhz * 10000) != std::llround(hasMhz * 10000))
+            out.push_back(
+                {where, "Frequency", QString::number(meantMhz, 'f', 4), QString::number(hasMhz, 'f', 4)});
+        if (trunkFlag) compare("Trunked", flag(rows, "Trunked"), flag(has, "Trunked"));
+        const QString mode = text(rows, "Mode");
+        if (!mode.isEmpty()) compare("Mode", mode.toUpper(), text(has, "Mode").toUpper());
+        if (features.delay != ChannelFeatures::Delay::None)
+            compare("Delay", flag(rows, "Delay"), flag(has, "Delay"));
+        // An amount the scanner has no code for is not sent, so the scanner keeps its own.
+        if (features.delay == ChannelFeatures::Delay::WithAmount &&
+            !scanner::delayAmountText(int(rows.getInteger("DelayAmt"))).isEmpty())
+            compare("DelayAmt", QString::number(rows.getInteger("DelayAmt")),
+                    QString::number(has.getInteger("DelayAmt")));
+        if (features.tones && channels::tonePosition(rows.getFloat("Tone"), rows.isEmpty("Tone")) >= 0)
+            compare("Tone", toneText(rows), toneText(has));
+        if (features.alphaTags)
+            compare("AlphaTag", heldTag(storedTag(rows), options.alignment), storedTag(has));
+        compare("ChannelLO", flag(rows, "ChannelLO"), flag(has, "ChannelLO"));
+        compare("Tape", flag(rows, "Tape"), flag(has, "Tape"));
+        compare("Attenuate", flag(rows, "Attenuate"), flag(has, "Attenuate"));
+        if (features.beepAlerts) compare("BeepAlert", flag(rows, "BeepAlert"), flag(has, "BeepAlert"));
+        const QString step = channels::stepCommandText(rows.getFloat("StepSize"));
+        if (options.uploadStepSizes && features.stepSizes &&
+            channels::stepCommandText(has.getFloat("StepSize")) != step)
+            compare("StepSize", channels::stepDisplay(rows.getFloat("StepSize")),
+                    channels::stepDisplay(has.getFloat("StepSize")));
+        if (out.size() != before) differing.insert(p.channel);
+    }
+    for (const auto& p : sent.bankRows) {
+        if (only && !only->count(p.channel)) continue;
+        rows.GoTo(p.record);
+        const QChar letter = channels::bankLetter(p.channel, features.bankSize);
+        const QString where = "Bank " + QString(letter);
+        if (channels::isBankLabelRow(rows)) {
+            if (back.read.unreadBankTags.contains(letter)) {
+                unreadable << where + " tag";
+                continue;
+            }
+            const QString meant = heldTag(storedTag(rows), options.alignment), has = back.bankTag[letter];
+            if (meant != has) {
+                out.push_back({where, "AlphaTag", meant, has});
+                differing.insert(p.channel);
+            }
+        } else {
+            if (back.read.unreadBankPriorities.contains(letter)) {
+                unreadable << where + " priority channel";
+                continue;
+            }
+            const int has = back.bankPriority.count(letter) ? back.bankPriority[letter] : 0;
+            if (has != p.channel) {
+                out.push_back({where, "Priority Channel", QString::number(p.channel), QString::number(has)});
+                differing.insert(p.channel);
+            }
+        }
+    }
+}
+
+} // namespace
+
 Differences verifyChannels(scanner::ScannerLink& link, core::Prompter& prompter,
                            core::SettingsStore& settings, Table& rows,
                            const channels::ChannelUploadOptions& options,
-                           const channels::ChannelUploadResult& sent, QString* error) {
+                           const channels::ChannelUploadResult& sent, QString* error,
+                           QStringList* unreadable) {
     const ChannelFeatures features = channels::channelFeatures(link.model(), link.scannerModelName());
     std::set<int> wanted;
     for (const auto& p : sent.channelRows)
@@ -213,86 +376,27 @@ Differences verifyChannels(scanner::ScannerLink& link, core::Prompter& prompter,
     for (const auto& p : sent.bankRows)
         if (p.channel >= 1 && p.channel <= features.channelCount) wanted.insert(p.channel);
     if (wanted.empty()) return {};
-    QTemporaryDir scratch;
-    const QString path = scratch.filePath("READBACK.DBF");
-    const ChannelRead read = readChannels(link, prompter, settings, path, {wanted.begin(), wanted.end()});
-    if (!read.ok) {
-        if (error) *error = "The read-back failed: " + read.error + ".";
-        return {};
-    }
-    Table back;
-    back.setPath(path.toStdString());
-    back.open();
-    std::map<int, long> channelRecord;
-    std::map<QChar, QString> bankTag;
-    std::map<QChar, int> bankPriority;
-    for (back.First(); !back.Eof(); back.Next()) {
-        const int n = int(back.getInteger("Channel"));
-        const QChar letter = channels::bankLetter(n, features.bankSize);
-        if (channels::isBankLabelRow(back))
-            bankTag[letter] = storedTag(back);
-        else if (channels::isPriorityRow(back))
-            bankPriority[letter] = n;
-        else
-            channelRecord[n] = back.RecNo();
-    }
-
-    Differences out;
     KeepPosition keep(rows);
-    const bool trunkFlag = link.traits().trunkFrequencyFlag;
-    for (const auto& p : sent.channelRows) {
-        const QString where = QString::number(p.channel);
-        rows.GoTo(p.record);
-        const auto found = channelRecord.find(p.channel);
-        if (found == channelRecord.end()) {
-            out.push_back({where, "Channel", "written", "no reply"});
-            continue;
-        }
-        back.GoTo(found->second);
-        auto compare = [&](const QString& field, const QString& meant, const QString& has) {
-            if (meant != has) out.push_back({where, field, meant, has});
-        };
-        const double meantMhz = rows.getFloat("Frequency"), hasMhz = back.getFloat("Frequency");
-        if (std::llround(meantMhz * 10000) != std::llround(hasMhz * 10000))
-            out.push_back(
-                {where, "Frequency", QString::number(meantMhz, 'f', 4), QString::number(hasMhz, 'f', 4)});
-        if (trunkFlag) compare("Trunked", flag(rows, "Trunked"), flag(back, "Trunked"));
-        const QString mode = text(rows, "Mode");
-        if (!mode.isEmpty()) compare("Mode", mode.toUpper(), text(back, "Mode").toUpper());
-        if (features.delay != ChannelFeatures::Delay::None)
-            compare("Delay", flag(rows, "Delay"), flag(back, "Delay"));
-        // An amount the scanner has no code for is not sent, so the scanner keeps its own.
-        if (features.delay == ChannelFeatures::Delay::WithAmount &&
-            !scanner::delayAmountText(int(rows.getInteger("DelayAmt"))).isEmpty())
-            compare("DelayAmt", QString::number(rows.getInteger("DelayAmt")),
-                    QString::number(back.getInteger("DelayAmt")));
-        if (features.tones && channels::tonePosition(rows.getFloat("Tone"), rows.isEmpty("Tone")) >= 0)
-            compare("Tone", toneText(rows), toneText(back));
-        if (features.alphaTags)
-            compare("AlphaTag", heldTag(storedTag(rows), options.alignment), storedTag(back));
-        compare("ChannelLO", flag(rows, "ChannelLO"), flag(back, "ChannelLO"));
-        compare("Tape", flag(rows, "Tape"), flag(back, "Tape"));
-        compare("Attenuate", flag(rows, "Attenuate"), flag(back, "Attenuate"));
-        if (features.beepAlerts) compare("BeepAlert", flag(rows, "BeepAlert"), flag(back, "BeepAlert"));
-        const QString step = channels::stepCommandText(rows.getFloat("StepSize"));
-        if (options.uploadStepSizes && features.stepSizes &&
-            channels::stepCommandText(back.getFloat("StepSize")) != step)
-            compare("StepSize", channels::stepDisplay(rows.getFloat("StepSize")),
-                    channels::stepDisplay(back.getFloat("StepSize")));
+    QStringList unread;
+    Differences first;
+    std::set<int> differing;
+    {
+        ReadBack back;
+        if (!back.load(link, prompter, settings, wanted, features.bankSize, error)) return {};
+        compareWithReadBack(link, rows, options, sent, back, nullptr, first, unread, differing);
     }
-    for (const auto& p : sent.bankRows) {
-        rows.GoTo(p.record);
-        const QChar letter = channels::bankLetter(p.channel, features.bankSize);
-        const QString where = "Bank " + QString(letter);
-        if (channels::isBankLabelRow(rows)) {
-            const QString meant = heldTag(storedTag(rows), options.alignment), has = bankTag[letter];
-            if (meant != has) out.push_back({where, "AlphaTag", meant, has});
-        } else {
-            const int has = bankPriority.count(letter) ? bankPriority[letter] : 0;
-            if (has != p.channel)
-                out.push_back({where, "Priority Channel", QString::number(p.channel), QString::number(has)});
-        }
+    Differences out;
+    if (!differing.empty()) {
+        // A reply that came late or damaged under load can look like scanner content: what differs
+        // is read once more, and only that second read counts.
+        ReadBack again;
+        std::set<int> still;
+        if (again.load(link, prompter, settings, differing, features.bankSize, nullptr))
+            compareWithReadBack(link, rows, options, sent, again, &differing, out, unread, still);
+        else
+            out = first;
     }
+    if (unreadable) *unreadable = unread;
     return out;
 }
 
@@ -324,19 +428,36 @@ GuardedChannelUpload runGuardedChannelUpload(scanner::ScannerLink& link, Table& 
                     snapshotFailedText("the folder " + QDir::toNativeSeparators(folder) + " cannot be made");
                 return g;
             }
-            const QString path = QDir(folder).filePath(channelSnapshotName(
-                folder, QDateTime::currentDateTime(), link.model(), planned.front(), planned.back()));
-            const ChannelRead read = readChannels(link, prompter, settings, path, planned);
-            if (!read.ok) {
-                removeBankFile(path);
+            removeStaleTemporaries(folder);
+            const QString name = channelSnapshotName(folder, QDateTime::currentDateTime(), link.model(),
+                                                     planned.front(), planned.back());
+            // Built aside and given its name only when whole, so an interrupted one never looks usable.
+            const QString temporary = temporarySnapshotPath(folder, name);
+            const ChannelRead read = readChannels(link, prompter, settings, temporary, planned);
+            QString why = read.error;
+            if (read.ok && !read.unread.isEmpty()) {
+                g.snapshotUnread = read.unread;
+                if (!goOnWithIncompleteSnapshot(guard, prompter, read.unread)) {
+                    discardTemporarySnapshot(temporary);
+                    g.stoppedBeforeUpload = g.snapshotIncomplete = true;
+                    g.error = incompleteSnapshotText(read.unread) + " Nothing was uploaded.";
+                    return g;
+                }
+            }
+            if (!read.ok || !writeUnreadList(temporary, read.unread, &why) ||
+                !publishSnapshot(temporary, folder, name, &why)) {
+                discardTemporarySnapshot(temporary);
                 g.stoppedBeforeUpload = true;
                 g.scannerSilent = read.silent;
                 g.contact = read.contact;
-                g.error = snapshotFailedText(read.error);
+                g.error = snapshotFailedText(why);
                 return g;
             }
-            g.snapshotPath = path;
-            step("Snapshot saved: " + QDir::toNativeSeparators(path));
+            g.snapshotPath = QDir(folder).filePath(name);
+            step((read.unread.isEmpty()
+                      ? QString("Snapshot saved: ")
+                      : "Snapshot saved, incomplete (" + itemCount(read.unread.size()) + " not read): ") +
+                 QDir::toNativeSeparators(g.snapshotPath));
         }
     }
     channels::ChannelUpload upload(link, rows, prompter);
@@ -346,15 +467,10 @@ GuardedChannelUpload runGuardedChannelUpload(scanner::ScannerLink& link, Table& 
     if (guard.verify && g.upload.ran && !g.upload.cancelled && g.upload.contact == scanner::Contact::Ok &&
         (!g.upload.channelRows.empty() || !g.upload.bankRows.empty())) {
         step("Verifying...");
-        g.differences = verifyChannels(link, prompter, settings, rows, options, g.upload, &g.verifyError);
+        g.differences =
+            verifyChannels(link, prompter, settings, rows, options, g.upload, &g.verifyError, &g.unreadable);
         g.verified = g.verifyError.isEmpty();
-        if (!g.verified)
-            step(g.verifyError);
-        else if (g.differences.empty())
-            step("Verified: the scanner holds what was written");
-        else
-            step("Verify found " + QString::number(g.differences.size()) +
-                 (g.differences.size() == 1 ? " difference" : " differences"));
+        step(g.verified ? verifyOutcomeText(g.differences, g.unreadable, kVerifiedText) : g.verifyError);
     }
     return g;
 }
@@ -385,7 +501,19 @@ GuardedChannelUpload restoreChannelSnapshot(scanner::ScannerLink& link, core::Pr
     }
     if (o.stop < o.start) o.start = o.stop = 1;
     t.First();
-    return runGuardedChannelUpload(link, t, prompter, settings, o, guard, onUploadStatus, onStep);
+    // What the snapshot could not read has no row in it, so nothing is written there.
+    const QStringList lacking = unreadItems(snapshot);
+    if (!lacking.isEmpty() && onStep)
+        onStep("This snapshot is incomplete; it cannot bring back " + itemCount(lacking.size()) +
+               ", left as the scanner has them: " + itemList(lacking));
+    // "Verified" is said only of what was written: the rest is named.
+    const auto step = [&](const QString& text) {
+        if (onStep) onStep(!lacking.isEmpty() && text == kVerifiedText ? restoredExceptText(lacking) : text);
+    };
+    GuardedChannelUpload g =
+        runGuardedChannelUpload(link, t, prompter, settings, o, guard, onUploadStatus, step);
+    g.notRestored = lacking;
+    return g;
 }
 
 } // namespace qv::snapshots

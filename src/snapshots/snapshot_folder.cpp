@@ -1,6 +1,7 @@
 #include "snapshots/snapshot_folder.h"
 
 #include "scanner/model_traits.h"
+#include "snapshots/snapshot_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -79,6 +80,7 @@ bool parseSnapshotName(const QString& path, SnapshotInfo* info) {
     s.path = file.absoluteFilePath();
     s.name = name;
     s.model = m.captured(2);
+    s.unread = unreadItems(s.path);
     s.modelIndex = -1;
     for (int model = 0; model < scanner::kScannerModelCount; ++model)
         if (modelName(model) == s.model) s.modelIndex = model;

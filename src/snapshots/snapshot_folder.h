@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -25,6 +26,7 @@ struct SnapshotInfo {
     int first = 0, last = 0; // channels first..last; for a trunked bank first = last = bank number
     QChar bank;              // trunked: the bank letter
     int sequence = 1;        // 2, 3... for snapshots taken within the same second
+    QStringList unread;      // items the snapshot could not read (snapshot_files.h); empty: complete
     // "Channels 1-500" or "Trunked bank B"
     QString rangeText() const;
 };

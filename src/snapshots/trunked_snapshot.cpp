@@ -11,6 +11,7 @@
 #include "reftables/systems_table.h"
 #include "scanner/scanner_link.h"
 #include "snapshots/capturing_prompter.h"
+#include "snapshots/snapshot_files.h"
 #include "trunked/left_out.h"
 #include "trunked/table_query.h"
 #include "trunked/trunk_bank.h"
@@ -19,6 +20,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -145,9 +147,11 @@ std::map<int, double> meantFrequencies(Table* frequencies, const trunked::Upload
     return out;
 }
 
-Differences compareTrunked(scanner::ScannerLink& link, const QString& scratch,
-                           const trunked::UploadOptions& o, const TrunkedUploadRun& run) {
+Differences compareTrunked(scanner::ScannerLink& link, const QString& scratch, const TrunkedRead& read,
+                           const trunked::UploadOptions& o, const TrunkedUploadRun& run,
+                           QStringList& unreadable) {
     Differences out;
+    const trunked::UnreadItems& unknown = read.bank;
     const auto& traits = link.traits();
     const int model = link.model();
     const bool tags = traits.alphaTags;
@@ -155,7 +159,9 @@ Differences compareTrunked(scanner::ScannerLink& link, const QString& scratch,
     const QString bankName = "Bank " + QString(bank->letter);
 
     // Type and fleet map.
-    if (traits.trunkTypeCommands && trunked::downloadCheckBoxes(model).fleetMap.checked) {
+    if (traits.trunkTypeCommands && trunked::downloadCheckBoxes(model).fleetMap.checked && unknown.type) {
+        unreadable << "Type and fleet map";
+    } else if (traits.trunkTypeCommands && trunked::downloadCheckBoxes(model).fleetMap.checked) {
         CapturingPrompter quiet(link.prompter());
         reftables::SystemsTable systems(quiet);
         systems.openAtStart(QDir(scratch).filePath("").toStdString());
@@ -187,10 +193,11 @@ Differences compareTrunked(scanner::ScannerLink& link, const QString& scratch,
         std::map<int, long> record;
         for (back.First(); !back.Eof(); back.Next())
             if (channels::isChannelRow(back)) record[int(back.getInteger("Channel"))] = back.RecNo();
+        const auto& unreadChannels = read.channels.unreadChannels;
         for (const auto& [n, mhz] : meant) {
             const QString where = QString::number(n);
-            if (!record.count(n)) {
-                out.push_back({where, "Channel", "written", "no reply"});
+            if (!record.count(n) || std::binary_search(unreadChannels.begin(), unreadChannels.end(), n)) {
+                unreadable << "Channel " + where;
                 continue;
             }
             back.GoTo(record[n]);
@@ -255,52 +262,77 @@ Differences compareTrunked(scanner::ScannerLink& link, const QString& scratch,
     const bool cleared = o.clearScanListsFirst && o.uploadScanLists;
     for (char l = 'A'; l <= traits.lastScanListLetter; ++l) {
         const QChar list = QLatin1Char(l);
-        if (tags && (meantListTags.count(list) || cleared)) {
+        const bool listCleared = cleared && !o.keepWhenClearing.count({l, 0});
+        if (tags && (meantListTags.count(list) || listCleared)) {
             const QString meantTag = meantListTags.count(list) ? meantListTags[list] : QString();
             const QString hasTag = hasListTags.count(list) ? hasListTags[list] : QString();
-            if (meantTag != hasTag) out.push_back({"List " + QString(list), "AlphaTag", meantTag, hasTag});
+            if (unknown.listSlots.count({l, 0}))
+                unreadable << "List " + QString(list) + " tag";
+            else if (meantTag != hasTag)
+                out.push_back({"List " + QString(list), "AlphaTag", meantTag, hasTag});
         }
+        bool priorityUnread = false;
         for (int slot = 1; slot <= 10; ++slot) {
             const QString where = QString(list) + QString::number(slot);
             const auto m = meantSlots.find({list, slot});
             const auto h = hasSlots.find({list, slot});
             const Slot has = h == hasSlots.end() ? Slot{} : h->second;
+            const bool slotCleared = cleared && !o.keepWhenClearing.count({l, slot});
+            if (m == meantSlots.end() && !slotCleared) continue;
+            // A slot the read-back could not read is neither a difference nor verified.
+            if (unknown.listSlots.count({l, slot})) {
+                unreadable << where;
+                continue;
+            }
             if (m == meantSlots.end()) {
-                if (cleared && !has.id.isEmpty()) out.push_back({where, "ID", QString(), has.id});
+                if (!has.id.isEmpty()) out.push_back({where, "ID", QString(), has.id});
                 continue;
             }
             const Slot& want = m->second;
             if (o.uploadScanLists && want.id != has.id) out.push_back({where, "ID", want.id, has.id});
             if (o.uploadScanLists && tags && want.tag != has.tag)
                 out.push_back({where, "AlphaTag", want.tag, has.tag});
-            if (want.priority && !has.priority) out.push_back({where, "Priority", "True", "False"});
+            if (want.priority && !has.priority && unknown.priorities.contains(list))
+                priorityUnread = true;
+            else if (want.priority && !has.priority)
+                out.push_back({where, "Priority", "True", "False"});
             if (beeps && !has.id.isEmpty() && want.beep != has.beep)
                 out.push_back({where, "BeepAlert", yesNo(want.beep), yesNo(has.beep)});
         }
+        if (priorityUnread) unreadable << "List " + QString(list) + " priority";
     }
     return out;
 }
 
 Differences verifyTrunked(scanner::ScannerLink& link, core::Prompter& prompter, core::SettingsStore& settings,
-                          const trunked::UploadOptions& o, const TrunkedUploadRun& run, QString* error) {
-    QTemporaryDir scratch;
-    const TrunkedRead read = readTrunkedBank(link, prompter, settings, scratch.path(), o.bankPosition,
-                                             plannedTrunkChannels(run.frequencies, o, link.model()));
-    if (!read.ok) {
-        *error = "The read-back failed: " + read.error + ".";
-        return {};
+                          const trunked::UploadOptions& o, const TrunkedUploadRun& run, QString* error,
+                          QStringList& unreadable) {
+    const std::vector<int> channelList = plannedTrunkChannels(run.frequencies, o, link.model());
+    Differences out;
+    // A reply that came late or damaged under load can look like scanner content: when the bank
+    // differs it is read once more, and only that second read counts.
+    for (int pass = 0; pass < 2; ++pass) {
+        QTemporaryDir scratch;
+        const TrunkedRead read =
+            readTrunkedBank(link, prompter, settings, scratch.path(), o.bankPosition, channelList);
+        if (!read.ok) {
+            if (pass == 1) return out;
+            *error = "The read-back failed: " + read.error + ".";
+            return {};
+        }
+        QStringList unread;
+        out = compareTrunked(link, scratch.path(), read, o, run, unread);
+        unreadable = unread;
+        if (out.empty()) break;
     }
-    return compareTrunked(link, scratch.path(), o, run);
+    return out;
 }
 
 void verifyStep(GuardedTrunkedUpload& g, const std::function<void(const QString&)>& step) {
-    if (!g.verified)
-        step(g.verifyError);
-    else if (g.differences.empty())
-        step(trunked::verifiedText(g.leftOut));
-    else
-        step("Verify found " + QString::number(g.differences.size()) +
-             (g.differences.size() == 1 ? " difference" : " differences"));
+    // A restore of an incomplete snapshot verifies only what it wrote, and says so.
+    const QString verified =
+        g.notRestored.isEmpty() ? trunked::verifiedText(g.leftOut) : restoredExceptText(g.notRestored);
+    step(g.verified ? verifyOutcomeText(g.differences, g.unreadable, verified) : g.verifyError);
 }
 
 } // namespace
@@ -348,6 +380,8 @@ TrunkedRead readTrunkedBank(scanner::ScannerLink& link, core::Prompter& prompter
             if (channels.silent) r.failure = trunked::Outcome::NoAnswer;
             return r;
         }
+        r.channels = channels.read;
+        r.unread = channels.unread;
     }
     CapturingPrompter quiet(prompter);
     reftables::SystemsTable systems(quiet);
@@ -376,6 +410,8 @@ TrunkedRead readTrunkedBank(scanner::ScannerLink& link, core::Prompter& prompter
             r.failure = outcome;
         return r;
     }
+    r.bank = download.unread();
+    r.unread = r.bank.lines() + r.unread;
     // A list without a tag gets an empty tag record, and an empty slot a record with ID 0 and no
     // tag, so writing the set back clears the tags and IDs an upload gave them.
     if (link.traits().alphaTags) {
@@ -388,7 +424,7 @@ TrunkedRead readTrunkedBank(scanner::ScannerLink& link, core::Prompter& prompter
         }
         for (char l = 'A'; l <= link.traits().lastScanListLetter; ++l)
             for (int slot = 0; slot <= 10; ++slot) {
-                if (held.count({l, slot})) continue;
+                if (held.count({l, slot}) || r.bank.listSlots.count({l, slot})) continue;
                 if (!trunked::writeRecord(t, true, [&](Table& rec) {
                         rec.setString("System", kSnapshotSystem);
                         rec.setString("Talkgroup", slot == 0 ? "ScanList AT" : "0");
@@ -406,7 +442,8 @@ TrunkedRead readTrunkedBank(scanner::ScannerLink& link, core::Prompter& prompter
             }
     }
     QString error;
-    if (!writeReadme(folder, link.model(), *bank, channelList, &error)) {
+    if (!writeReadme(folder, link.model(), *bank, channelList, &error) ||
+        !writeUnreadList(folder, r.unread, &error)) {
         r.error = error;
         return r;
     }
@@ -433,18 +470,30 @@ GuardedTrunkedUpload runGuardedTrunkedUpload(scanner::ScannerLink& link, core::P
     if (guard.snapshot && bank && !options.system.isEmpty()) {
         step("Taking a snapshot...");
         const QString folder = snapshotFolder(guard.dataFolder);
-        QString path;
+        QString name, temporary;
         TrunkedRead read;
         if (!QDir().mkpath(folder)) {
             read.error = "the folder " + QDir::toNativeSeparators(folder) + " cannot be made";
         } else {
-            path = QDir(folder).filePath(
-                trunkedSnapshotName(folder, QDateTime::currentDateTime(), link.model(), bank->letter));
-            read = readTrunkedBank(link, prompter, scratchSettings, path, options.bankPosition,
+            removeStaleTemporaries(folder);
+            name = trunkedSnapshotName(folder, QDateTime::currentDateTime(), link.model(), bank->letter);
+            // Built aside and given its name only when whole, so an interrupted one never looks usable.
+            temporary = temporarySnapshotPath(folder, name);
+            read = readTrunkedBank(link, prompter, scratchSettings, temporary, options.bankPosition,
                                    plannedTrunkChannels(run.frequencies, options, link.model()));
         }
+        if (read.ok && !read.unread.isEmpty()) {
+            g.snapshotUnread = read.unread;
+            if (!goOnWithIncompleteSnapshot(guard, prompter, read.unread)) {
+                discardTemporarySnapshot(temporary);
+                g.stoppedBeforeUpload = g.snapshotIncomplete = true;
+                g.error = incompleteSnapshotText(read.unread) + " Nothing was uploaded.";
+                return g;
+            }
+        }
+        if (read.ok && !publishSnapshot(temporary, folder, name, &read.error)) read.ok = false;
         if (!read.ok) {
-            if (!path.isEmpty()) QDir(path).removeRecursively();
+            discardTemporarySnapshot(temporary);
             // A port that does not open or a scanner that is silent ends the run as the upload
             // itself would end it; nothing was written either way.
             if (read.failure != trunked::Outcome::Completed) {
@@ -462,8 +511,11 @@ GuardedTrunkedUpload runGuardedTrunkedUpload(scanner::ScannerLink& link, core::P
             g.error = snapshotFailedText(read.error);
             return g;
         }
-        g.snapshotPath = path;
-        step("Snapshot saved: " + QDir::toNativeSeparators(path));
+        g.snapshotPath = QDir(folder).filePath(name);
+        step((read.unread.isEmpty()
+                  ? QString("Snapshot saved: ")
+                  : "Snapshot saved, incomplete (" + itemCount(read.unread.size()) + " not read): ") +
+             QDir::toNativeSeparators(g.snapshotPath));
     }
     trunked::TrunkedUpload upload(link, run.talkgroups, run.frequencies, run.settings);
     upload.onStatus = run.onStatus;
@@ -475,7 +527,8 @@ GuardedTrunkedUpload runGuardedTrunkedUpload(scanner::ScannerLink& link, core::P
     g.completed = g.outcome == trunked::Outcome::Completed;
     if (guard.verify && g.completed) {
         step("Verifying...");
-        g.differences = verifyTrunked(link, prompter, scratchSettings, options, run, &g.verifyError);
+        g.differences =
+            verifyTrunked(link, prompter, scratchSettings, options, run, &g.verifyError, g.unreadable);
         g.verified = g.verifyError.isEmpty();
         verifyStep(g, step);
     }
@@ -516,42 +569,99 @@ GuardedTrunkedUpload restoreTrunkedSnapshot(scanner::ScannerLink& link, core::Pr
         g.error = QDir::toNativeSeparators(snapshot) + " cannot be read as a trunked bank snapshot.";
         return g;
     }
+    const trunked::Bank chosen = *bank;
     trunked::UploadOptions o = trunked::initialUploadOptions(link.model());
     o.system = kSnapshotSystem;
-    o.trunk = *trunk;
-    o.bankPosition = bank->position;
+    o.bankPosition = chosen.position;
     o.uploadFrequencies = false;
-    o.uploadFleetMap = o.uploadFleetMap && trunk->type == 1;
     o.uploadEnabledScanLists = false;
     o.uploadLockOuts = false;
     o.clearLockOutsFirst = false;
     o.clearScanListsFirst = true;
+
+    // What the snapshot could not read is left as the scanner has it: its slots are not cleared, and
+    // the channels and list tags it lacks have no record to write.
+    g.notRestored = unreadItems(snapshot);
+    static const QRegularExpression slotItem(R"(^([A-J])(10|[1-9])$)"), listTag(R"(^List ([A-J]) tag$)");
+    bool typeUnknown = false;
+    for (const QString& item : g.notRestored) {
+        if (const auto m = slotItem.match(item); m.hasMatch())
+            o.keepWhenClearing.insert({char(m.captured(1).at(0).toLatin1()), m.captured(2).toInt()});
+        else if (const auto t = listTag.match(item); t.hasMatch())
+            o.keepWhenClearing.insert({char(t.captured(1).at(0).toLatin1()), 0});
+        typeUnknown = typeUnknown || item == "Type and fleet map";
+    }
+    if (!g.notRestored.isEmpty())
+        step("This snapshot is incomplete; it cannot bring back " + itemCount(g.notRestored.size()) +
+             ", left as the scanner has them: " + itemList(g.notRestored));
 
     const QString channelFile = fileIn(snapshot, kChannelsFile);
     const std::vector<int> channelList = channelsOfFile(channelFile);
     if (guard.snapshot) {
         step("Taking a snapshot...");
         const QString folder = snapshotFolder(guard.dataFolder);
-        const QString path = QDir(folder).filePath(
-            trunkedSnapshotName(folder, QDateTime::currentDateTime(), link.model(), bank->letter));
-        const TrunkedRead read = readTrunkedBank(link, prompter, settings, path, bank->position, channelList);
+        QString name, temporary;
+        TrunkedRead read;
+        if (!QDir().mkpath(folder)) {
+            read.error = "the folder " + QDir::toNativeSeparators(folder) + " cannot be made";
+        } else {
+            removeStaleTemporaries(folder);
+            name = trunkedSnapshotName(folder, QDateTime::currentDateTime(), link.model(), chosen.letter);
+            temporary = temporarySnapshotPath(folder, name);
+            read = readTrunkedBank(link, prompter, settings, temporary, chosen.position, channelList);
+        }
+        if (read.ok && !read.unread.isEmpty()) {
+            g.snapshotUnread = read.unread;
+            if (!goOnWithIncompleteSnapshot(guard, prompter, read.unread)) {
+                discardTemporarySnapshot(temporary);
+                g.stoppedBeforeUpload = g.snapshotIncomplete = true;
+                g.error = incompleteSnapshotText(read.unread) + " Nothing was restored.";
+                return g;
+            }
+        }
+        if (read.ok && !publishSnapshot(temporary, folder, name, &read.error)) read.ok = false;
         if (!read.ok) {
-            QDir(path).removeRecursively();
+            discardTemporarySnapshot(temporary);
             g.stoppedBeforeUpload = true;
             g.error = snapshotFailedText(read.error);
             return g;
         }
-        g.snapshotPath = path;
-        step("Snapshot saved: " + QDir::toNativeSeparators(path));
+        g.snapshotPath = QDir(folder).filePath(name);
+        step((read.unread.isEmpty()
+                  ? QString("Snapshot saved: ")
+                  : "Snapshot saved, incomplete (" + itemCount(read.unread.size()) + " not read): ") +
+             QDir::toNativeSeparators(g.snapshotPath));
+        // A type the old snapshot could not read stays as the scanner has it now.
+        if (typeUnknown && !read.bank.type) {
+            reftables::SystemsTable now(quiet);
+            now.openAtStart(QDir(g.snapshotPath).filePath("").toStdString());
+            const auto current = now.isOpen() ? trunked::lookUpSystem(now, kSnapshotSystem) : std::nullopt;
+            if (current) {
+                trunk = current;
+                typeUnknown = false;
+            }
+        }
     }
+    if (typeUnknown) {
+        g.stoppedBeforeUpload = true;
+        g.error = "The bank's type could not be read when this snapshot was taken, nor now: a restore "
+                  "would have to guess it. Nothing was restored.";
+        return g;
+    }
+    o.trunk = *trunk;
+    o.uploadFleetMap = o.uploadFleetMap && trunk->type == 1;
     if (!channelList.empty()) {
         link.OpenScannerPort();
         GuardOptions channelGuard = guard;
         channelGuard.snapshot = false; // taken above, with the bank
-        const GuardedChannelUpload c =
-            restoreChannelSnapshot(link, prompter, settings, channelFile, channelGuard, {}, onStep);
+        // The channels' own verify is one part of the bank's: only the bank's last line says "Verified".
+        const GuardedChannelUpload c = restoreChannelSnapshot(
+            link, prompter, settings, channelFile, channelGuard, {}, [&](const QString& text) {
+                if (text != kVerifiedText || g.notRestored.isEmpty()) step(text);
+            });
         link.CloseScannerPort();
         g.differences = c.differences;
+        g.unreadable = c.unreadable;
         if (!c.upload.ran || c.upload.cancelled || !c.upload.answered) {
             g.outcome = c.upload.cancelled ? trunked::Outcome::Cancelled : trunked::Outcome::NoAnswer;
             return g;
@@ -567,8 +677,10 @@ GuardedTrunkedUpload restoreTrunkedSnapshot(scanner::ScannerLink& link, core::Pr
     g.completed = g.outcome == trunked::Outcome::Completed;
     if (guard.verify && g.completed && g.verifyError.isEmpty()) {
         step("Verifying...");
-        const Differences more = verifyTrunked(link, prompter, settings, o, run, &g.verifyError);
+        QStringList unreadable;
+        const Differences more = verifyTrunked(link, prompter, settings, o, run, &g.verifyError, unreadable);
         g.differences.insert(g.differences.end(), more.begin(), more.end());
+        g.unreadable += unreadable;
         g.verified = g.verifyError.isEmpty();
         verifyStep(g, step);
     }

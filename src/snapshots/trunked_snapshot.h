@@ -6,13 +6,16 @@
 //   QVSYSTMS.DBF  one system record named "SNAPSHOT": the bank's trunking type and fleet map;
 //   QVFREQS.DBF   empty (kept so the folder opens as a set of reference tables);
 //   CHANNELS.DBF  a bank file holding the memory channels the upload's frequencies go to.
+//   UNREAD.TXT    only when the scanner did not answer for some items: one a line (snapshot_files.h).
 // The remote protocol has no reads for lock-outs, the enabled scan lists or the base and offset of
-// types 4 and 5, so those are not in a snapshot and a restore leaves them as they are.
+// types 4 and 5, so those are not in a snapshot and a restore leaves them as they are; the same goes
+// for the items UNREAD.TXT names.
 #pragma once
 
 #include "snapshots/channel_snapshot.h"
 #include "snapshots/differences.h"
 #include "trunked/left_out.h"
+#include "trunked/trunked_download.h"
 #include "trunked/window_options.h"
 
 #include <QString>
@@ -44,6 +47,11 @@ std::vector<int> plannedTrunkChannels(engine::Table* frequencies, const trunked:
 struct TrunkedRead {
     bool ok = false;
     QString error;
+    // What could not be read, even on a second try: in the bank, among the channels, and both in
+    // the user's words.
+    trunked::UnreadItems bank;
+    channels::ChannelDownloadResult channels;
+    QStringList unread;
     // How the scanner failed the read, for the upload's own words: the port did not open, or
     // nothing answered at all.
     trunked::Outcome failure = trunked::Outcome::Completed;
@@ -65,7 +73,11 @@ struct GuardedTrunkedUpload {
     bool verified = false;
     QString verifyError;
     Differences differences;
-    trunked::LeftOut leftOut; // the system's records, and those no scan list gets
+    QStringList unreadable;          // items the read-back could not read
+    bool snapshotIncomplete = false; // stopped: the snapshot could not read every item
+    QStringList snapshotUnread;      // what the snapshot could not read
+    QStringList notRestored;         // a restore: what its snapshot lacks, left as it is
+    trunked::LeftOut leftOut;        // the system's records, and those no scan list gets
 };
 
 // What a run of the user's upload is given; the tables may be absent as TrunkedUpload allows.

@@ -45,6 +45,17 @@ void setBrandAndType(engine::Table& t, int type) {
 
 } // namespace
 
+QStringList UnreadItems::lines() const {
+    QStringList out;
+    if (type) out << QStringLiteral("Type and fleet map");
+    for (const auto& [list, slot] : listSlots)
+        out << (slot == 0 ? QStringLiteral("List %1 tag").arg(QLatin1Char(list))
+                          : QStringLiteral("%1%2").arg(QLatin1Char(list)).arg(slot));
+    for (QChar list : priorities)
+        out << QStringLiteral("List %1 priority").arg(list);
+    return out;
+}
+
 TrunkedDownload::TrunkedDownload(ScannerLink& link, engine::Table* talkgroups,
                                  reftables::SystemsTable* systems, reftables::FrequenciesTable* frequencies,
                                  core::TalkgroupRules* rules)
@@ -105,6 +116,7 @@ bool TrunkedDownload::waitForTrunkMode() {
 Outcome TrunkedDownload::run(const DownloadOptions& options) {
     o_ = options;
     counts_ = {};
+    unread_ = {};
     finalStatus_.clear();
     applyModelRules(o_, link_.model());
     core::Prompter& prompter = link_.prompter();
@@ -234,8 +246,14 @@ void TrunkedDownload::downloadSystem() {
     status(QStringLiteral("Downloading System Type and Fleetmap..."));
     if (!systems_ || !systems_->isOpen()) return;
     if (systems_->findSystem(core::toTable(o_.system))) return; // an existing system is left as it is
-    const scanner::TrunkTypeReading reading = link_.ReadTrunkType(bankLetter_);
+    scanner::TrunkTypeReading reading = link_.ReadTrunkType(bankLetter_);
     heard();
+    if (!link_.lastReadKnown()) reading = link_.ReadTrunkType(bankLetter_);
+    if (!link_.lastReadKnown()) {
+        unread_.type = true;
+        status(QStringLiteral("No System Type Read: System Not Added"));
+        return;
+    }
     // No type read means no system to describe; a record of type 0 would claim one.
     if (reading.type <= 0) {
         status(QStringLiteral("No System Type Read: System Not Added"));
@@ -266,15 +284,23 @@ bool TrunkedDownload::downloadScanLists(bool tracking) {
         const QChar list = QLatin1Char(l);
         if (stopped()) return false;
         if (tags) {
-            const QString tag = link_.ReadScanListAlphaTag(bankLetter_, list);
+            QString tag = link_.ReadScanListAlphaTag(bankLetter_, list);
             heard();
-            if (!tag.isEmpty()) scanListTag(list, tag);
+            if (!link_.lastReadKnown()) tag = link_.ReadScanListAlphaTag(bankLetter_, list);
+            if (!link_.lastReadKnown())
+                unread_.listSlots.insert({l, 0});
+            else if (!tag.isEmpty())
+                scanListTag(list, tag);
         }
         int prioritySlot = -1;
         if (priorities) {
             prioritySlot = link_.ReadPriorityId(list);
             if (prioritySlot == 0) prioritySlot = 10;
+            if (!link_.lastReadKnown()) unread_.priorities += list;
         }
+        // Without trunk tracking the scanner gives no priorities.
+        if (o_.downloadPriorities && !tracking && !unread_.priorities.contains(list))
+            unread_.priorities += list;
         link_.DrainReply(50);
         for (int slot = 1; slot <= 10; ++slot) {
             if (stopped()) return false;
@@ -283,13 +309,22 @@ bool TrunkedDownload::downloadScanLists(bool tracking) {
                 priorities = false;
                 prioritySlot = -1;
             }
-            const QString id = link_.ReadTalkgroupSlot(bankLetter_, list, slot, tracking);
-            heard();
-            if (!link_.lastReply().isEmpty())
+            // A slot whose reads went wrong is asked once more before it counts as unread.
+            bool known = false;
+            for (int attempt = 0; attempt < 2 && !known; ++attempt) {
+                const QString id = link_.ReadTalkgroupSlot(bankLetter_, list, slot, tracking);
+                heard();
+                if (!link_.lastReadKnown()) {
+                    // A scanner gone away or silent ends the download here.
+                    if (stopped()) return false;
+                    continue;
+                }
                 lastRead_ = QStringLiteral("Last slot read: ") + list + QString::number(slot);
-            recordCount(QString(list) + QString::number(slot) + QLatin1Char(' ') + id);
-            if (id.isEmpty() || id.startsWith(QLatin1String("-----"))) continue;
-            slotRecord(list, slot, id, slot == prioritySlot);
+                recordCount(QString(list) + QString::number(slot) + QLatin1Char(' ') + id);
+                known = id.isEmpty() || id.startsWith(QLatin1String("-----")) ||
+                        slotRecord(list, slot, id, slot == prioritySlot);
+            }
+            if (!known) unread_.listSlots.insert({l, slot});
         }
     }
     return true;
@@ -321,11 +356,13 @@ void TrunkedDownload::scanListTag(QChar list, const QString& tag) {
         ++counts_.scanListTags;
 }
 
-void TrunkedDownload::slotRecord(QChar list, int slot, const QString& id, bool priority) {
+bool TrunkedDownload::slotRecord(QChar list, int slot, const QString& id, bool priority) {
     const bool tags = link_.traits().alphaTags;
     const QString tag = tags ? link_.ReadIdAlphaTag(bankLetter_, list, slot) : QString();
+    if (tags && !link_.lastReadKnown()) return false;
     const bool beep = o_.downloadBeepAlert && link_.ReadIdBeepAlert(bankLetter_, list, slot);
-    if (!talkgroups_ || !talkgroups_->isOpen()) return;
+    if (o_.downloadBeepAlert && !link_.lastReadKnown()) return false;
+    if (!talkgroups_ || !talkgroups_->isOpen()) return true;
     engine::Table& t = *talkgroups_;
     const char last = link_.traits().lastScanListLetter;
     long found = 0;
@@ -346,6 +383,7 @@ void TrunkedDownload::slotRecord(QChar list, int slot, const QString& id, bool p
             r.setBool("BeepAlert", beep);
         }))
         ++(found ? counts_.talkgroupsUpdated : counts_.talkgroupsAdded);
+    return true;
 }
 
 } // namespace qv::trunked

@@ -10,7 +10,10 @@
 
 #include <QString>
 
+#include <QStringList>
+
 #include <functional>
+#include <set>
 
 namespace qv::core {
 class TalkgroupRules;
@@ -33,6 +36,18 @@ struct DownloadCounts {
     int talkgroupsUpdated = 0;
 };
 
+// What the scanner did not answer in its own form, even when asked a second time (or cannot give
+// at all, as IDs outside trunk tracking on some scanners): unknown, which is not "empty".
+struct UnreadItems {
+    bool type = false;                        // the type and fleet map
+    std::set<std::pair<char, int>> listSlots; // list letter and slot; slot 0 is the list's tag
+    QString priorities;                       // lists whose priority slot is unknown
+    bool empty() const { return !type && listSlots.empty() && priorities.isEmpty(); }
+    // One line per item in the user's words: "Type and fleet map", "List B tag", "B3",
+    // "List B priority".
+    QStringList lines() const;
+};
+
 class TrunkedDownload {
   public:
     // Any table may be closed or absent: its part of the download is skipped. The rules are those
@@ -51,6 +66,7 @@ class TrunkedDownload {
     Outcome run(const DownloadOptions& options);
     QString finalStatus() const { return finalStatus_; }
     const DownloadCounts& counts() const { return counts_; }
+    const UnreadItems& unread() const { return unread_; }
 
   private:
     void status(const QString& text);
@@ -64,7 +80,8 @@ class TrunkedDownload {
     void downloadSystem();
     bool downloadScanLists(bool tracking);
     void scanListTag(QChar list, const QString& tag);
-    void slotRecord(QChar list, int slot, const QString& id, bool priority);
+    // False when the slot's tag or beep alert could not be read: nothing of it is stored then.
+    bool slotRecord(QChar list, int slot, const QString& id, bool priority);
 
     scanner::ScannerLink& link_;
     engine::Table* talkgroups_;
@@ -80,6 +97,7 @@ class TrunkedDownload {
     QString lastRead_; // "Last channel read: 12", for the words of a stop
     QString finalStatus_;
     DownloadCounts counts_;
+    UnreadItems unread_;
 };
 
 } // namespace qv::trunked

@@ -219,9 +219,11 @@ bool TrunkedUpload::clearScanLists(bool tracking) {
     for (char l = 'A'; l <= last; ++l) {
         const QChar list = QLatin1Char(l);
         link_.DrainReply(256);
-        if (tags) link_.SetScanListAlphaTag(bankLetter_, list, QStringLiteral(" "));
+        if (tags && !o_.keepWhenClearing.count({l, 0}))
+            link_.SetScanListAlphaTag(bankLetter_, list, QStringLiteral(" "));
         for (int slot = 1; slot <= 10; ++slot) {
             if (stopped() || !link_.isOpen()) return false;
+            if (o_.keepWhenClearing.count({l, slot})) continue;
             link_.ClearTalkgroupSlot(bankLetter_, list, slot, tracking);
             recordCount(QString(list) + QString::number(slot));
         }

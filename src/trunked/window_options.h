@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <array>
+#include <set>
+#include <utility>
 
 namespace qv::trunked {
 
@@ -44,6 +46,9 @@ struct UploadOptions {
     bool uploadPriorities = true;
     bool uploadBeepAlert = true;
     bool waitForTrunkMode = true;
+    // Slots the clearing leaves as they are (list letter and slot; slot 0 is the list's tag): a
+    // restore's items whose old value is unknown.
+    std::set<std::pair<char, int>> keepWhenClearing;
 };
 
 // The model-dependent check boxes of the upload window.

@@ -81,10 +81,16 @@ struct ChannelSnapshots : ::testing::Test {
         t.Post();
     }
 
-    GuardedChannelUpload upload(bool snapshot = true) {
-        return runGuardedChannelUpload(link, file.table(), prompter, settings, {.start = 1, .stop = 4},
-                                       {.snapshot = snapshot, .verify = true, .dataFolder = data}, {},
-                                       [this](const QString& s) { steps << s; });
+    GuardedChannelUpload upload(bool snapshot = true,
+                                IncompleteSnapshot incomplete = IncompleteSnapshot::Refuse) {
+        return runGuardedChannelUpload(
+            link, file.table(), prompter, settings, {.start = 1, .stop = 4},
+            {.snapshot = snapshot, .verify = true, .dataFolder = data, .incomplete = incomplete}, {},
+            [this](const QString& s) { steps << s; });
+    }
+    // Everything in the Snapshots folder, hidden entries too.
+    QStringList snapshotFolderEntries() const {
+        return QDir(snapshotFolder(data)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 };
 
@@ -175,6 +181,118 @@ TEST_F(ChannelSnapshots, ASnapshotThatCannotBeWrittenStopsTheUploadBeforeAnyWrit
     EXPECT_EQ(memory(sim.scanner.state()), before);
     // Without the snapshot the same upload goes ahead.
     EXPECT_EQ(upload(false).upload.written, 4);
+}
+
+TEST_F(ChannelSnapshots, AChannelTheScannerDoesNotAnswerForStopsTheUploadBeforeAnyWrite) {
+    struct Case {
+        const char* what;
+        sim::Fault::Kind kind;
+        QByteArray match;
+    };
+    // Channel 2's snapshot read fails, and so does its second try.
+    const Case cases[] = {
+        {"silent", sim::Fault::Kind::NoReply, "MA002"},
+        {"garbled", sim::Fault::Kind::Garbled, "MA002"},
+        {"cut short", sim::Fault::Kind::Truncated, "MA002"},
+        {"tag read silent after a good channel read", sim::Fault::Kind::NoReply, "TA C 002"},
+        {"tone read garbled", sim::Fault::Kind::Garbled, "CS"},
+    };
+    const QString before = memory(sim.scanner.state());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.line.clearFaults();
+        // The tone read is the second channel's: one tone read per channel comes before it.
+        sim.line.addFault({.kind = c.kind, .match = c.match, .skip = c.match == "CS" ? 1 : 0, .count = 2});
+        const GuardedChannelUpload g = upload();
+        EXPECT_TRUE(g.stoppedBeforeUpload);
+        EXPECT_TRUE(g.snapshotIncomplete);
+        EXPECT_FALSE(g.upload.ran);
+        EXPECT_EQ(g.snapshotUnread, QStringList{"Channel 2"});
+        EXPECT_EQ(g.error, "The snapshot could not read 1 item from the scanner, even on a second try: "
+                           "Channel 2. Nothing was uploaded.");
+        EXPECT_EQ(memory(sim.scanner.state()), before);
+        EXPECT_TRUE(snapshotFolderEntries().isEmpty()) << snapshotFolderEntries().join(' ').toStdString();
+    }
+    // One failure alone is mended by the second try.
+    sim.line.clearFaults();
+    sim.line.addFault({.kind = sim::Fault::Kind::NoReply, .match = "MA002", .count = 1});
+    const GuardedChannelUpload g = upload();
+    EXPECT_FALSE(g.stoppedBeforeUpload) << g.error.toStdString();
+    EXPECT_TRUE(g.snapshotUnread.isEmpty());
+    EXPECT_TRUE(listSnapshots(snapshotFolder(data)).at(0).unread.isEmpty());
+}
+
+TEST_F(ChannelSnapshots, AnIncompleteSnapshotIsKeptMarkedAndItsRestoreLeavesTheUnreadChannelAlone) {
+    sim.line.addFault({.kind = sim::Fault::Kind::NoReply, .match = "MA002", .count = 2});
+    const GuardedChannelUpload g = upload(true, IncompleteSnapshot::Allow);
+    ASSERT_FALSE(g.stoppedBeforeUpload) << g.error.toStdString();
+    EXPECT_EQ(g.snapshotUnread, QStringList{"Channel 2"});
+    EXPECT_TRUE(steps.contains("Snapshot saved, incomplete (1 item not read): " +
+                               QDir::toNativeSeparators(g.snapshotPath)))
+        << steps.join('\n').toStdString();
+    EXPECT_TRUE(g.verified && g.differences.empty() && g.unreadable.isEmpty());
+    const auto list = listSnapshots(snapshotFolder(data));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].unread, QStringList{"Channel 2"});
+    // The bank file itself stays a plain table: it simply has no row for channel 2.
+    engine::Table old;
+    old.setPath(g.snapshotPath.toStdString());
+    old.open();
+    std::set<int> channels;
+    for (old.First(); !old.Eof(); old.Next())
+        channels.insert(int(old.getInteger("Channel")));
+    EXPECT_EQ(channels, (std::set<int>{1, 3, 4}));
+
+    steps.clear();
+    const GuardedChannelUpload r =
+        restoreChannelSnapshot(link, prompter, settings, g.snapshotPath, {.dataFolder = data}, {},
+                               [this](const QString& s) { steps << s; });
+    ASSERT_FALSE(r.stoppedBeforeUpload) << r.error.toStdString();
+    EXPECT_EQ(r.notRestored, QStringList{"Channel 2"});
+    EXPECT_TRUE(steps.contains("This snapshot is incomplete; it cannot bring back 1 item, left as the "
+                               "scanner has them: Channel 2"))
+        << steps.join('\n').toStdString();
+    const auto& s = sim.scanner.state();
+    EXPECT_EQ(s.channels[1].tag, "OLD 1");
+    EXPECT_EQ(s.channels[3].tag, "OLD 3");
+    EXPECT_EQ(s.channels[4].frequency, 0);
+    EXPECT_EQ(s.banks[0].tag, "OLD BANK");
+    // Channel 2 keeps what the upload wrote: no guess of "empty" was written over it.
+    EXPECT_EQ(s.channels[2].tag, "NEW 2");
+    EXPECT_EQ(s.channels[2].frequency, 8510250);
+}
+
+TEST_F(ChannelSnapshots, ReadBackTellsAnUnreadChannelFromADifferenceAndReadsADifferenceTwice) {
+    // The read-back of channel 3 goes unanswered twice: not a difference, not verified.
+    sim.line.addFault({.kind = sim::Fault::Kind::NoReply, .match = "MA003", .count = 2});
+    GuardedChannelUpload g = upload(false);
+    ASSERT_TRUE(g.verified) << g.verifyError.toStdString();
+    EXPECT_TRUE(g.differences.empty()) << differenceLine(g.differences.front()).toStdString();
+    EXPECT_EQ(g.unreadable, QStringList{"Channel 3"});
+    EXPECT_EQ(steps.last(), "Verify incomplete: 1 item could not be read (Channel 3)");
+    EXPECT_EQ(sim.scanner.state().channels[3].tag, "NEW 3");
+
+    // A well-formed but wrong tone under load, once: the second read shows the scanner is right.
+    sim.line.clearFaults();
+    steps.clear();
+    int channelOneReads = 0;
+    bool verifying = false;
+    sim.line.onCommand = [&](const QByteArray& command, const QByteArray&) {
+        channelOneReads += verifying && command == "MA001";
+    };
+    g = runGuardedChannelUpload(link, file.table(), prompter, settings, {.start = 1, .stop = 4},
+                                {.snapshot = false, .verify = true, .dataFolder = data}, {},
+                                [&](const QString& s) {
+                                    steps << s;
+                                    if (s != "Verifying...") return;
+                                    verifying = true;
+                                    sim.scanner.scriptReplies("CS", {"CS000"});
+                                });
+    ASSERT_TRUE(g.verified) << g.verifyError.toStdString();
+    EXPECT_TRUE(g.differences.empty()) << differenceLine(g.differences.front()).toStdString();
+    EXPECT_TRUE(g.unreadable.isEmpty());
+    EXPECT_EQ(channelOneReads, 2);
+    EXPECT_EQ(steps.last(), "Verified: the scanner holds what was written");
 }
 
 TEST_F(ChannelSnapshots, PlannedChannelsAreTheOnesTheUploadWrites) {

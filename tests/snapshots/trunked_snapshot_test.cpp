@@ -8,6 +8,7 @@
 #include "snapshots/trunked_snapshot.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace qv::snapshots {
@@ -118,6 +119,91 @@ TEST_F(TrunkedSnapshots, ReadBackNamesTheSlotTheScannerGotWrong) {
     ASSERT_TRUE(g.verified) << g.verifyError.toStdString();
     ASSERT_EQ(g.differences.size(), 1u);
     EXPECT_EQ(g.differences[0], (Difference{"A1", "Priority", "True", "False"}));
+}
+
+// A BC245XLT that never reaches trunk tracking gives no IDs: what its bank holds is unknown, which
+// must never be taken for empty lists.
+struct UntrackedBank : ::testing::Test {
+    Tables tables;
+    core::SettingsStore settings{QString::fromStdString(tables.dir.file("settings.ini"))};
+    trunked::Scanner scanner{tables.prompter, scanner::BC245XLT};
+    QString data = QString::fromStdString(tables.dir.file("data"));
+    trunked::UploadOptions options;
+    QStringList steps;
+
+    void SetUp() override {
+        trunked::addMetro(tables);
+        options = trunked::initialUploadOptions(scanner::BC245XLT);
+        options.system = "Metro";
+        options.trunk = *trunked::lookUpSystem(tables.refs.systems, "Metro");
+        options.bankPosition = 1; // B/2
+        options.startChannel = 31;
+        sim::TrunkBank& b = scanner.sim.scanner.state().trunkBanks[1];
+        b.type = 2;
+        for (int n = 0; n < 35; ++n)
+            b.lists[size_t(n / 10)].ids[size_t(n % 10)] = QString("%1").arg(1000 + n, 6, 10, QChar('0'));
+        // The mode query goes unanswered, so no wait ever sees trunk tracking.
+        scanner.sim.line.addFault({.kind = sim::Fault::Kind::NoReply, .match = "MD"});
+    }
+    QString lists() const {
+        QStringList out;
+        for (const auto& l : scanner.sim.scanner.state().trunkBanks[1].lists)
+            out << QStringList(l.ids.begin(), l.ids.end()).join(',');
+        return out.join(' ');
+    }
+    GuardedTrunkedUpload upload(IncompleteSnapshot incomplete) {
+        TrunkedUploadRun run;
+        run.talkgroups = &tables.talkgroups;
+        run.frequencies = &tables.refs.frequencies.table();
+        return runGuardedTrunkedUpload(
+            scanner.link, tables.prompter, settings, options, run,
+            {.snapshot = true, .verify = true, .dataFolder = data, .incomplete = incomplete},
+            [this](const QString& s) { steps << s; });
+    }
+};
+
+TEST_F(UntrackedBank, IdsThatCannotBeReadStopTheUploadAndAreNeverClearedOrCalledVerified) {
+    const QString before = memory(scanner.sim.scanner.state());
+    GuardedTrunkedUpload g = upload(IncompleteSnapshot::Refuse);
+    EXPECT_TRUE(g.stoppedBeforeUpload);
+    EXPECT_TRUE(g.snapshotIncomplete);
+    for (const char* item : {"A1", "D5", "J10"})
+        EXPECT_TRUE(g.snapshotUnread.contains(item)) << item;
+    EXPECT_TRUE(g.error.startsWith("The snapshot could not read ")) << g.error.toStdString();
+    EXPECT_TRUE(g.error.endsWith(" Nothing was uploaded.")) << g.error.toStdString();
+    EXPECT_EQ(memory(scanner.sim.scanner.state()), before);
+    EXPECT_TRUE(QDir(snapshotFolder(data))
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
+
+    // Allowed, the upload goes on; its read-back cannot read the IDs either, and says so.
+    g = upload(IncompleteSnapshot::Allow);
+    ASSERT_TRUE(g.completed) << g.finalStatus.toStdString();
+    ASSERT_TRUE(g.verified) << g.verifyError.toStdString();
+    for (const auto& d : g.differences)
+        ADD_FAILURE() << differenceLine(d).toStdString();
+    EXPECT_TRUE(g.unreadable.contains("A1"));
+    EXPECT_TRUE(steps.last().startsWith("Verify incomplete: ")) << steps.last().toStdString();
+    const auto list = listSnapshots(snapshotFolder(data));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_TRUE(list[0].unread.contains("J10"));
+    EXPECT_TRUE(QFile::exists(QDir(g.snapshotPath).filePath("UNREAD.TXT")));
+
+    // Its restore writes no slot it does not know, and verifies only what it wrote.
+    const QString uploaded = lists();
+    steps.clear();
+    const GuardedTrunkedUpload r =
+        restoreTrunkedSnapshot(scanner.link, tables.prompter, settings, g.snapshotPath,
+                               {.dataFolder = data, .incomplete = IncompleteSnapshot::Allow}, {},
+                               [this](const QString& s) { steps << s; });
+    ASSERT_FALSE(r.stoppedBeforeUpload) << r.error.toStdString();
+    EXPECT_TRUE(r.completed);
+    EXPECT_TRUE(r.notRestored.contains("A1"));
+    EXPECT_EQ(lists(), uploaded);
+    EXPECT_EQ(scanner.sim.scanner.state().trunkBanks[1].type, 2) << "the type was read, so it comes back";
+    EXPECT_FALSE(steps.contains(kVerifiedText)) << steps.join('\n').toStdString();
+    EXPECT_EQ(steps.last(), restoredExceptText(r.notRestored));
+    EXPECT_TRUE(steps.last().startsWith("Verified what was restored; ")) << steps.last().toStdString();
 }
 
 } // namespace

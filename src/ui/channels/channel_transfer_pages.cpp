@@ -312,7 +312,8 @@ void TChannelManagerForm::UploadButtonClick() {
     if (singleChannel_) o.singleRow = file_.table().RecNo();
     setTransferRunning(true, true);
     const snapshots::GuardOptions guard{snapshotOptions.snapshot->isChecked(),
-                                        snapshotOptions.verify->isChecked(), core::dataFolder()};
+                                        snapshotOptions.verify->isChecked(), core::dataFolder(),
+                                        snapshots::IncompleteSnapshot::Ask};
     snapshots::GuardedChannelUpload g;
     runGuarded([&] {
         g = snapshots::runGuardedChannelUpload(
@@ -327,7 +328,8 @@ void TChannelManagerForm::UploadButtonClick() {
     if (!r.refused.empty() || !r.toneNotSent.empty())
         prompter_.message("Some channels were not written as they stand in the file.",
                           core::Prompter::Icon::Warning, {}, r.summary());
-    GuardReport report{g.stoppedBeforeUpload, g.error, g.verifyError, &g.differences};
+    GuardReport report{g.stoppedBeforeUpload, g.error, g.verifyError, &g.differences, g.snapshotIncomplete,
+                       g.unreadable,          {}};
     if (g.scannerSilent) report.error = "The scanner did not answer; nothing was uploaded.";
     // A snapshot stopped by the scanner going away, or rows no channel holds, are no snapshot
     // trouble that turning snapshots off would mend.

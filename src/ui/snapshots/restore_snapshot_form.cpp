@@ -4,6 +4,7 @@
 #include "core/settings_store.h"
 #include "scanner/scanner_link.h"
 #include "snapshots/channel_snapshot.h"
+#include "snapshots/snapshot_files.h"
 #include "snapshots/trunked_snapshot.h"
 
 #include <QCheckBox>
@@ -81,7 +82,12 @@ void TRestoreSnapshotForm::fillList() {
         const auto& s = snapshots_[size_t(r)];
         SnapshotsGrid->setItem(r, 0, new QTableWidgetItem(s.taken.toString("MM/dd/yyyy hh:mm:ss")));
         SnapshotsGrid->setItem(r, 1, new QTableWidgetItem(s.model));
-        SnapshotsGrid->setItem(r, 2, new QTableWidgetItem(s.rangeText()));
+        SnapshotsGrid->setItem(
+            r, 2,
+            new QTableWidgetItem(s.unread.isEmpty()
+                                     ? s.rangeText()
+                                     : tr("%1 (incomplete: %2 not read)")
+                                           .arg(s.rangeText(), snapshots::itemCount(s.unread.size()))));
     }
     if (!snapshots_.empty()) SnapshotsGrid->selectRow(0);
     RestoreButton->setEnabled(!snapshots_.empty());
@@ -107,7 +113,7 @@ void TRestoreSnapshotForm::RestoreButtonClick() {
                                .arg(info.rangeText().toLower(), info.taken.toString("MM/dd/yyyy hh:mm:ss"))))
         return;
     const snapshots::GuardOptions guard{options.snapshot->isChecked(), options.verify->isChecked(),
-                                        dataFolder_};
+                                        dataFolder_, snapshots::IncompleteSnapshot::Ask};
     auto step = [this](const QString& text) { StatusLabel->setText(text); };
     running_ = true;
     RestoreButton->setEnabled(false);
@@ -124,7 +130,8 @@ void TRestoreSnapshotForm::RestoreButtonClick() {
             const auto g = snapshots::restoreChannelSnapshot(
                 link_, prompter, settings_, info.path, guard, [step](int, const QString& t) { step(t); },
                 step);
-            report = {g.stoppedBeforeUpload, g.error, g.verifyError};
+            report = {g.stoppedBeforeUpload, g.error,      g.verifyError, nullptr,
+                      g.snapshotIncomplete,  g.unreadable, g.notRestored};
             differences = g.differences;
             done = g.upload.ran && !g.upload.cancelled && g.upload.answered;
             if (g.stoppedBeforeUpload && g.scannerSilent) report.error = tr("The scanner did not answer.");
@@ -135,7 +142,8 @@ void TRestoreSnapshotForm::RestoreButtonClick() {
         if (wasOpen) link_.CloseScannerPort();
         const auto g =
             snapshots::restoreTrunkedSnapshot(link_, prompter, settings_, info.path, guard, step, step);
-        report = {g.stoppedBeforeUpload, g.error, g.verifyError};
+        report = {g.stoppedBeforeUpload, g.error,      g.verifyError, nullptr,
+                  g.snapshotIncomplete,  g.unreadable, g.notRestored};
         differences = g.differences;
         done = g.completed;
         if (wasOpen) link_.OpenScannerPort();
@@ -148,6 +156,10 @@ void TRestoreSnapshotForm::RestoreButtonClick() {
     fillList();
     StatusLabel->setText(report.stoppedBeforeUpload ? tr("Nothing was restored.")
                          : !done                    ? tr("The restore did not finish.")
+                         : !report.notRestored.isEmpty()
+                             ? tr("Restored, except %1 the snapshot could not read.")
+                                   .arg(snapshots::itemCount(report.notRestored.size()))
+                         : !report.unreadable.isEmpty() ? tr("Restored; some items could not be read back.")
                          : differences.empty() && report.verifyError.isEmpty()
                              ? (guard.verify ? tr("Restored and verified.") : tr("Restored."))
                              : tr("Restored, with differences."));

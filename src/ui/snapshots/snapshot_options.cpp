@@ -5,6 +5,7 @@
 #include "core/prompter.h"
 #include "core/settings_store.h"
 #include "scanner/scanner_link.h"
+#include "snapshots/snapshot_files.h"
 #include "snapshots/snapshot_settings.h"
 
 #include <QCheckBox>
@@ -40,6 +41,8 @@ SnapshotOptionBoxes makeSnapshotOptionBoxes(QWidget* parent, core::SettingsStore
 
 void reportGuard(const GuardReport& report, core::Prompter& prompter, QWidget* parent,
                  const std::function<int(QDialog&)>& runDialog) {
+    // The user was asked about the incomplete snapshot and said No: nothing more to tell.
+    if (report.stoppedBeforeUpload && report.snapshotIncomplete) return;
     if (report.stoppedBeforeUpload) {
         prompter.message(report.error, core::Prompter::Icon::Error, {},
                          QObject::tr("To upload without a snapshot, turn off \"Take a snapshot before "
@@ -50,6 +53,15 @@ void reportGuard(const GuardReport& report, core::Prompter& prompter, QWidget* p
         prompter.message(report.verifyError, core::Prompter::Icon::Warning);
         return;
     }
+    if (!report.notRestored.isEmpty())
+        prompter.message(QObject::tr("The snapshot could not read %1 when it was taken; the scanner keeps "
+                                     "what it has there.")
+                             .arg(snapshots::itemCount(report.notRestored.size())),
+                         core::Prompter::Icon::Warning, {}, report.notRestored.join("\n"));
+    if (!report.unreadable.isEmpty())
+        prompter.message(QObject::tr("The read-back could not read %1, so they are not verified.")
+                             .arg(snapshots::itemCount(report.unreadable.size())),
+                         core::Prompter::Icon::Warning, {}, report.unreadable.join("\n"));
     if (!report.differences || report.differences->empty()) return;
     TDifferencesForm window(*report.differences, prompter, parent);
     if (runDialog)

@@ -5,6 +5,7 @@
 #include "snapshots/differences.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -37,6 +38,9 @@ struct GuardReport {
     QString error;
     QString verifyError;
     const snapshots::Differences* differences = nullptr;
+    bool snapshotIncomplete = false; // the user chose not to go on with an incomplete snapshot
+    QStringList unreadable;          // items the read-back could not read
+    QStringList notRestored;         // a restore: items its snapshot lacks
 };
 // The snapshot that stopped the upload, a read-back that failed, or the differences window.
 // `runDialog` shows a window modally (tests answer it); unset, the window's own exec() runs.

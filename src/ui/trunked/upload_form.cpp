@@ -265,7 +265,8 @@ void TUploadForm::UploadButtonClick() {
     run.onStarted = [this](trunked::TrunkedUpload* upload) { running_ = upload; };
     run.onLeftOut = [this](const trunked::LeftOut& leftOut) { showLeftOut(leftOut); };
     const snapshots::GuardOptions guard{snapshotOptions.snapshot->isChecked(),
-                                        snapshotOptions.verify->isChecked(), core::dataFolder()};
+                                        snapshotOptions.verify->isChecked(), core::dataFolder(),
+                                        snapshots::IncompleteSnapshot::Ask};
     UploadButton->setEnabled(false);
     StopUploadingButton->show();
     SnapshotStatusLabel->clear();
@@ -279,8 +280,14 @@ void TUploadForm::UploadButtonClick() {
     if (outcome_ == trunked::Outcome::MissingChoice && !g.stoppedBeforeUpload)
         (o.system.isEmpty() ? static_cast<QWidget*>(SystemsComboBox) : UploadToBankComboBox)->setFocus();
     if (g.stoppedBeforeUpload) SnapshotStatusLabel->setText(tr("Nothing was uploaded."));
-    reportGuard({g.stoppedBeforeUpload, g.error, g.verifyError, &g.differences}, link_.prompter(), this,
-                runDialog);
+    reportGuard({g.stoppedBeforeUpload,
+                 g.error,
+                 g.verifyError,
+                 &g.differences,
+                 g.snapshotIncomplete,
+                 g.unreadable,
+                 {}},
+                link_.prompter(), this, runDialog);
 }
 
 void TUploadForm::StopUploadingButtonClick() {
