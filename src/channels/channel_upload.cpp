@@ -24,14 +24,13 @@ QString numberList(const std::vector<int>& channels) {
 }
 } // namespace
 
-QStringList rowsOutOfRange(Table& rows, const ChannelUploadOptions& o) {
-    QStringList out;
+std::vector<ChannelPlacement> plannedPlacements(Table& rows, const ChannelUploadOptions& o) {
+    std::vector<ChannelPlacement> out;
     if (!rows.isOpen() || rows.RecNo() < 0) return out;
     const long keep = rows.RecNo();
     const int stop = std::max(o.start, o.stop);
     auto check = [&](int channel) {
-        if (isChannelRow(rows) && !fitsScannerChannel(rows.getFloat("Frequency")))
-            out << frequencyTooHighText(channel, rows.getFloat("Frequency"));
+        if (isChannelRow(rows)) out.push_back({channel, uint32_t(rows.RecNo())});
     };
     if (o.singleRow) {
         if (rows.GoTo(o.singleRow)) check(int(rows.getInteger("Channel")));
@@ -57,13 +56,26 @@ QStringList rowsOutOfRange(Table& rows, const ChannelUploadOptions& o) {
     return out;
 }
 
+QStringList rowsOutOfRange(Table& rows, const ChannelUploadOptions& o) {
+    QStringList out;
+    const long keep = rows.isOpen() ? rows.RecNo() : 0;
+    for (const ChannelPlacement& p : plannedPlacements(rows, o)) {
+        rows.GoTo(p.record);
+        if (!fitsScannerChannel(rows.getFloat("Frequency")))
+            out << frequencyTooHighText(p.channel, rows.getFloat("Frequency"));
+    }
+    if (keep > 0) rows.GoTo(keep);
+    return out;
+}
+
 QString outOfRangeText(const QStringList& rows) {
     return "Nothing was uploaded: these rows have frequencies no scanner channel holds.\n" + rows.join("\n");
 }
 
 QString ChannelUploadResult::summary() const {
     const int ok = written - int(refused.size());
-    QString text = QString::number(ok) + (ok == 1 ? " channel" : " channels") + " written";
+    QString text = QString::number(ok) + (ok == 1 ? " channel" : " channels") + " written, " +
+                   QString::number(unchanged) + " unchanged";
     text += refused.empty() ? QString("; none refused") : "; refused by the scanner: " + numberList(refused);
     if (!toneNotSent.empty()) text += "; tone not in the tone list, none sent: " + numberList(toneNotSent);
     return text;
@@ -202,6 +214,10 @@ void ChannelUpload::rangeUpload(const ChannelUploadOptions& o) {
 }
 
 bool ChannelUpload::uploadChannel(int n, const ChannelUploadOptions& o) {
+    if (std::binary_search(o.unchanged.begin(), o.unchanged.end(), n)) {
+        ++result_.unchanged;
+        return true;
+    }
     const QString frequency = scanner::frequencyText(table_.getFloat("Frequency"));
     const bool trunked = table_.getBool("Trunked");
     status(1, "Ch. #: " + QString::number(n) + " " + frequency);

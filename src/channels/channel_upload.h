@@ -31,7 +31,19 @@ struct ChannelUploadOptions {
     bool uploadStepSizes = true; // ignored by scanners without step sizes
     int alignment = 0;           // alpha tags: 0 left, 1 center, 2 right
     long singleRow = 0;          // "Upload this Channel": this record alone, to its own channel
+    // Channels the scanner already holds as their rows would write them (its snapshot says so):
+    // passed over and counted as unchanged. Ascending.
+    std::vector<int> unchanged;
 };
+
+// A channel row and the scanner channel the upload writes it to.
+struct ChannelPlacement {
+    int channel;
+    uint32_t record;
+};
+// The channel rows an upload with these options writes, in the order it writes them (bank label and
+// priority rows left out).
+std::vector<ChannelPlacement> plannedPlacements(engine::Table& rows, const ChannelUploadOptions& options);
 
 // The channel rows an upload with these options would send whose frequency no scanner channel holds,
 // each as "Channel N: ..." (N the channel it would go to); empty when every row fits.
@@ -48,18 +60,16 @@ struct ChannelUploadResult {
     std::vector<int> toneNotSent; // channels whose tone is none the scanner knows
     QStringList outOfRange;       // rows no scanner channel holds: nothing was sent
     int bankCommands = 0;         // bank alpha tags and priority channels sent
+    int unchanged = 0;            // channels passed over: the scanner held them as written
     // Where each row went, in the order sent, for a read-back: the scanner channel of a channel row,
     // the channel a bank label or priority row carries.
-    struct Placement {
-        int channel;
-        uint32_t record;
-    };
+    using Placement = ChannelPlacement;
     std::vector<Placement> channelRows, bankRows;
     // The upload stopped because the scanner went away or fell silent; lastChannel is the last one
     // written whole (0: none).
     scanner::Contact contact = scanner::Contact::Ok;
     int lastChannel = 0;
-    // "N channels written" with the refused and unsendable channels named.
+    // "N channels written, M unchanged" with the refused and unsendable channels named.
     QString summary() const;
     // "Uploading Stopped: ..." with the last channel written; empty while in contact.
     QString stoppedText() const;

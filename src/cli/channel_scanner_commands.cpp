@@ -44,7 +44,7 @@ int chUpload(Args args) {
     const char* use = "quorvane-cli ch-upload FILE --port P --model N [--baud B] [--standard-timing] "
                       "[--start N] [--stop N] "
                       "[--selected RECNO,...] [--no-step-sizes] [--align left|center|right] [--no-snapshot] "
-                      "[--no-verify] [--allow-incomplete-snapshot] [--data DIR]";
+                      "[--no-verify] [--allow-incomplete-snapshot] [--write-all] [--data DIR]";
     ConsolePrompter prompter;
     ScannerEnd end(prompter, takeScannerOptions(args, use));
     const int model = end.options.model;
@@ -68,6 +68,7 @@ int chUpload(Args args) {
     guard.verify = !takeFlag(args, "--no-verify");
     if (takeFlag(args, "--allow-incomplete-snapshot"))
         guard.incomplete = snapshots::IncompleteSnapshot::Allow;
+    guard.writeAll = takeFlag(args, "--write-all");
     guard.dataFolder = QString::fromStdString(dataFolderOption(args));
     expectPositional(args, 1, use);
 
@@ -238,7 +239,7 @@ const CommandRegistration registrations[] = {
      "ch-upload FILE --port P --model N [--baud B] [--standard-timing] [--start N] [--stop N] [--selected "
      "RECNO,...] "
      "[--no-step-sizes] [--align left|center|right] [--no-snapshot] [--no-verify] "
-     "[--allow-incomplete-snapshot] [--data DIR]",
+     "[--allow-incomplete-snapshot] [--write-all] [--data DIR]",
      "Writes the bank file's rows to the scanner's channels: by range (each row to its own channel)\n"
      "or, with --selected, the given records to consecutive channels from --start.\n"
      "Before writing it reads what the upload will overwrite and keeps it as a bank file in\n"
@@ -248,7 +249,9 @@ const CommandRegistration registrations[] = {
      "unless --allow-incomplete-snapshot is given: the snapshot is then kept, marked incomplete.\n"
      "After writing it reads the channels back and compares them field by field, reading a channel\n"
      "that differs once more; --no-verify skips that. Snapshot and read-back notes go to standard\n"
-     "error, with the items the read-back could not read.\n"
+     "error, with the items the read-back could not read. A channel the snapshot shows holding\n"
+     "every field as its row would write it is not written again nor read back (\"N channels\n"
+     "written, M unchanged\"); --write-all writes every channel.\n"
      "Exit status: 0 written and verified; 1 the scanner did not answer or went away, a row's\n"
      "frequency does not fit a scanner channel, the snapshot failed or is incomplete, the\n"
      "read-back could not read an item, or it found differences, printed after the status lines\n"

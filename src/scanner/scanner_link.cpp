@@ -132,7 +132,15 @@ Contact ScannerLink::checkContact(bool replyMissed) {
     if (!unanswered_ || !open_) return Contact::Ok;
     unanswered_ = false;
     const int refusedBefore = reader_.refusedCount();
-    const QString reply = exchange(QStringLiteral("SI"), 30);
+    // The check waits longer than a read of its length would: a scanner (or a machine) slowed down
+    // by load must not be taken for one gone quiet. A fast read returns as soon as the line is in.
+    SendCommand(QStringLiteral("SI"));
+    constexpr int kCheckLimitMs = 1000;
+    const QByteArray bytes = timing_ == LinkTiming::Standard
+                                 ? reader_.readStandard(30, kCheckLimitMs)
+                                 : reader_.readReply(30, kCheckLimitMs, quietGapMs());
+    lastReply_ = QString::fromLatin1(bytes);
+    const QString reply = lastReply_;
     checkRefusals_ += reader_.refusedCount() - refusedBefore;
     if (open_ && !transport_.isOpen()) return Contact::Lost;
     if (!reply.isEmpty()) return Contact::Ok;

@@ -262,6 +262,10 @@ struct ReadBack {
             return false;
         }
         read = r.read;
+        return open(path, bankSize);
+    }
+    // An existing copy of the scanner's channels (a snapshot): what it lacks counts as unread.
+    bool open(const QString& path, int bankSize) {
         table.setPath(path.toStdString());
         table.open();
         for (table.First(); !table.Eof(); table.Next()) {
@@ -400,6 +404,38 @@ Differences verifyChannels(scanner::ScannerLink& link, core::Prompter& prompter,
     return out;
 }
 
+namespace {
+
+// The planned channels whose snapshot holds every field the upload writes as the row has it. A
+// channel the snapshot could not read, or that two rows write, is never among them.
+std::vector<int> unchangedChannels(scanner::ScannerLink& link, Table& rows,
+                                   const channels::ChannelUploadOptions& options, const QString& snapshot) {
+    const ChannelFeatures features = channels::channelFeatures(link.model(), link.scannerModelName());
+    ReadBack held;
+    try {
+        if (!held.open(snapshot, features.bankSize)) return {};
+    } catch (const engine::EngineError&) {
+        return {}; // an unreadable snapshot: every channel is written
+    }
+    KeepPosition keep(rows);
+    channels::ChannelUploadResult planned;
+    std::map<int, int> times;
+    for (const auto& p : channels::plannedPlacements(rows, options)) {
+        planned.channelRows.push_back(p);
+        ++times[p.channel];
+    }
+    Differences differences;
+    QStringList unread;
+    std::set<int> differing;
+    compareWithReadBack(link, rows, options, planned, held, nullptr, differences, unread, differing);
+    std::vector<int> out;
+    for (const auto& [channel, count] : times)
+        if (count == 1 && !differing.count(channel) && !held.channelUnread(channel)) out.push_back(channel);
+    return out;
+}
+
+} // namespace
+
 GuardedChannelUpload runGuardedChannelUpload(scanner::ScannerLink& link, Table& rows,
                                              core::Prompter& prompter, core::SettingsStore& settings,
                                              const channels::ChannelUploadOptions& options,
@@ -460,9 +496,12 @@ GuardedChannelUpload runGuardedChannelUpload(scanner::ScannerLink& link, Table& 
                  QDir::toNativeSeparators(g.snapshotPath));
         }
     }
+    channels::ChannelUploadOptions o = options;
+    if (!guard.writeAll && !g.snapshotPath.isEmpty())
+        o.unchanged = unchangedChannels(link, rows, options, g.snapshotPath);
     channels::ChannelUpload upload(link, rows, prompter);
     upload.onStatus = onUploadStatus;
-    g.upload = upload.run(options);
+    g.upload = upload.run(o);
     g.contact = g.upload.contact;
     if (guard.verify && g.upload.ran && !g.upload.cancelled && g.upload.contact == scanner::Contact::Ok &&
         (!g.upload.channelRows.empty() || !g.upload.bankRows.empty())) {

@@ -70,6 +70,9 @@ struct GuardOptions {
     bool verify = true;
     QString dataFolder; // the snapshot folder is its "Snapshots"
     IncompleteSnapshot incomplete = IncompleteSnapshot::Refuse;
+    // "Write every channel, even unchanged ones": without it, a channel whose snapshot holds every
+    // field the upload writes as the row has it is not written again, nor read back.
+    bool writeAll = false;
 };
 
 struct GuardedChannelUpload {

@@ -100,6 +100,11 @@ void TChannelManagerForm::buildUploadPage(QWidget* page) {
     auto* guard = new QHBoxLayout;
     guard->addWidget(snapshotOptions.snapshot);
     guard->addWidget(snapshotOptions.verify);
+    WriteAllChannelsCheckBox = new QCheckBox("Write every channel, even unchanged ones", page);
+    WriteAllChannelsCheckBox->setObjectName("WriteAllChannelsCheckBox");
+    WriteAllChannelsCheckBox->setToolTip(
+        "Without it, a channel the snapshot shows already holding what its row would write is passed over");
+    guard->addWidget(WriteAllChannelsCheckBox);
     guard->addStretch();
     grid->addLayout(guard, 3, 0, 1, 6);
     auto* buttons = new QHBoxLayout;
@@ -311,9 +316,9 @@ void TChannelManagerForm::UploadButtonClick() {
     o.alignment = AlphaTagAlignmentComboBox->currentIndex();
     if (singleChannel_) o.singleRow = file_.table().RecNo();
     setTransferRunning(true, true);
-    const snapshots::GuardOptions guard{snapshotOptions.snapshot->isChecked(),
-                                        snapshotOptions.verify->isChecked(), core::dataFolder(),
-                                        snapshots::IncompleteSnapshot::Ask};
+    const snapshots::GuardOptions guard{
+        snapshotOptions.snapshot->isChecked(), snapshotOptions.verify->isChecked(), core::dataFolder(),
+        snapshots::IncompleteSnapshot::Ask, WriteAllChannelsCheckBox->isChecked()};
     snapshots::GuardedChannelUpload g;
     runGuarded([&] {
         g = snapshots::runGuardedChannelUpload(
