@@ -93,6 +93,11 @@ int ScannerSimulator::channelNumber(const QString& digits) const {
     return n <= state_.description().channels ? n : -1;
 }
 
+int ScannerSimulator::scanListIndex(QChar list) const {
+    // A scanner with five scan lists refuses F to J.
+    return list <= QLatin1Char(state_.description().lastScanList) ? listIndex(list) : -1;
+}
+
 int ScannerSimulator::trunkBankIndex(QChar bank) const {
     int index = -1;
     if (bank.isDigit())
@@ -393,7 +398,7 @@ QString ScannerSimulator::beepAlert(const QString& c) {
     }
     if (rest.startsWith(QLatin1String(" I ")) && rest.size() == 7 && rest.at(4) == QLatin1Char(' ')) {
         const int bank = trunkBankIndex(rest.at(3));
-        const int list = listIndex(rest.at(5));
+        const int list = scanListIndex(rest.at(5));
         const int slot = slotFromDigit(rest.at(6));
         if (bank < 0 || list < 0 || slot < 0) return kNg;
         bool& beep = state_.trunkBanks[size_t(bank)].lists[size_t(list)].beepAlerts[size_t(slot - 1)];
@@ -511,7 +516,7 @@ QString ScannerSimulator::alphaTag(const QString& a) {
     } else if (kind == QLatin1Char('L') || kind == QLatin1Char('I')) {
         if (address.size() < 3 || address.at(1) != QLatin1Char(' ')) return kNg;
         const int bank = trunkBankIndex(address.at(0));
-        const int list = listIndex(address.at(2));
+        const int list = scanListIndex(address.at(2));
         if (bank < 0 || list < 0) return kNg;
         ScanList& l = state_.trunkBanks[size_t(bank)].lists[size_t(list)];
         if (kind == QLatin1Char('L')) {
@@ -554,7 +559,7 @@ QString ScannerSimulator::searchLimit(const QString& c) {
 QString ScannerSimulator::idChannel(const QString& a) {
     // " A1" reads list A slot 1 (and starts a keypad entry); " A1 012345" writes it.
     if (a.size() < 3 || a.at(0) != QLatin1Char(' ')) return kNg;
-    const int list = listIndex(a.at(1));
+    const int list = scanListIndex(a.at(1));
     const int slot = slotFromDigit(a.at(2));
     if (list < 0 || slot < 0) return kNg;
     if (state_.mode != Mode::TrunkTracking) return kNg;
@@ -576,7 +581,7 @@ QString ScannerSimulator::talkgroup(const QString& a) {
     // " A B1" reads bank A list B slot 1; " A B1 012345" writes it.
     if (a.size() < 5 || a.at(0) != QLatin1Char(' ') || a.at(2) != QLatin1Char(' ')) return kNg;
     const int bank = trunkBankIndex(a.at(1));
-    const int list = listIndex(a.at(3));
+    const int list = scanListIndex(a.at(3));
     const int slot = slotFromDigit(a.at(4));
     if (bank < 0 || list < 0 || slot < 0) return kNg;
     QString& id = state_.trunkBanks[size_t(bank)].lists[size_t(list)].ids[size_t(slot - 1)];
@@ -590,7 +595,7 @@ QString ScannerSimulator::talkgroup(const QString& a) {
 QString ScannerSimulator::priorityId(const QString& a) {
     if (!state_.description().priorityIds) return kErr;
     if (a.size() < 2 || a.at(0) != QLatin1Char(' ')) return kNg;
-    const int list = listIndex(a.at(1));
+    const int list = scanListIndex(a.at(1));
     if (list < 0) return kNg;
     ScanList& l = trunkBank().lists[size_t(list)];
     if (a.size() == 2)

@@ -55,6 +55,7 @@ class ScannerSimulator {
     TrunkBank& trunkBank() { return state_.trunkBanks[size_t(state_.currentTrunkBank)]; }
     int channelNumber(const QString& digits) const; // "001".."999", "000" for 1000; -1 when invalid
     int trunkBankIndex(QChar bank) const;           // letter or digit; -1 when invalid
+    int scanListIndex(QChar list) const;            // A up to the last list letter; -1 otherwise
     void clearLockouts(int bankIndex);
     QString channelReply(int number) const;
     bool hasTags() const { return state_.description().alphaTags; }

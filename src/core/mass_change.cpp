@@ -55,7 +55,25 @@ bool BulkRecords::prepare(MassChangeOptions& o) {
     return true;
 }
 
-void BulkRecords::endLoop(QString failure, bool batched) {
+void BulkRecords::runLoop(size_t count, Result& result, bool batched,
+                          const std::function<bool(size_t)>& step) {
+    QString failure;
+    // Tag upkeep and the index file wait for the end of the loop (what a TableBatch does), ended
+    // by hand so that a failing index write is reported like any other, never from a destructor.
+    if (batched) table_.beginBatch();
+    try {
+        for (size_t i = 0; i < count; ++i) {
+            if (!step(i)) continue;
+            ++result.records;
+            prompter_.processEvents();
+            if (prompter_.cancelRequested()) {
+                result.cancelled = true;
+                break;
+            }
+        }
+    } catch (const EngineError& e) {
+        failure = fromTable(e.what());
+    }
     if (!failure.isEmpty()) table_.Cancel(); // the record in hand when the engine failed
     if (batched) {
         try {
@@ -111,31 +129,18 @@ BulkRecords::Result BulkRecords::changeVisible() {
     progress_ = 0;
     prompter_.setProgressRange(0, int(count));
     prompter_.setProgress(0);
-    QString failure;
-    // Tag upkeep and the index file wait for the end of the loop (what a TableBatch does), ended
-    // by hand so that a failing index write is reported like any other, never from a destructor.
-    t.beginBatch();
-    try {
-        // When a changed record leaves the filter the walk could start again from the first
-        // visible record. Every record before the current one has been changed or was never
-        // visible (and an untouched record cannot become visible), so such a restart would only
-        // come back to the changed records that stayed visible and change them a second time,
-        // converting or renumbering them twice. One walk in file order reaches each record once.
-        for (long r = 1; r <= t.RecCount(); ++r) {
-            if (!t.isVisible(r)) continue;
-            t.GoTo(r);
-            MyUpdateRecord(*options, counter);
-            ++result.records;
-            prompter_.processEvents();
-            if (prompter_.cancelRequested()) {
-                result.cancelled = true;
-                break;
-            }
-        }
-    } catch (const EngineError& e) {
-        failure = fromTable(e.what());
-    }
-    endLoop(failure);
+    // When a changed record leaves the filter the walk could start again from the first visible
+    // record. Every record before the current one has been changed or was never visible (and an
+    // untouched record cannot become visible), so such a restart would only come back to the
+    // changed records that stayed visible and change them a second time, converting or
+    // renumbering them twice. One walk in file order reaches each record once.
+    runLoop(size_t(t.RecCount()), result, true, [&](size_t i) {
+        const long r = long(i) + 1;
+        if (!t.isVisible(r)) return false;
+        t.GoTo(r);
+        MyUpdateRecord(*options, counter);
+        return true;
+    });
     if (restoreOrder)
         restoreOrder();
     else
@@ -159,23 +164,11 @@ BulkRecords::Result BulkRecords::changeSelected(const std::vector<long>& recnos)
     progress_ = 0;
     prompter_.setProgressRange(0, int(recnos.size()));
     prompter_.setProgress(0);
-    QString failure;
-    table_.beginBatch();
-    try {
-        for (long recno : recnos) {
-            if (!table_.GoTo(recno)) continue;
-            MyUpdateRecord(*options, counter);
-            ++result.records;
-            prompter_.processEvents();
-            if (prompter_.cancelRequested()) {
-                result.cancelled = true;
-                break;
-            }
-        }
-    } catch (const EngineError& e) {
-        failure = fromTable(e.what());
-    }
-    endLoop(failure);
+    runLoop(recnos.size(), result, true, [&](size_t i) {
+        if (!table_.GoTo(recnos[i])) return false;
+        MyUpdateRecord(*options, counter);
+        return true;
+    });
     return result;
 }
 
@@ -188,25 +181,14 @@ BulkRecords::Result BulkRecords::deleteVisible() {
     // Taken before the first deletion: with deleted records shown a deletion leaves the record
     // where it is, so walking by the cursor would never get past it.
     const std::vector<uint32_t> visible = t.visibleRecords();
-    QString failure;
     prompter_.setProgressRange(0, int(visible.size()));
     prompter_.setProgress(0);
-    try {
-        for (size_t i = 0; i < visible.size(); ++i) {
-            if (!t.GoTo(visible[i]) || t.Deleted()) continue;
-            t.Delete();
-            ++result.records;
-            prompter_.setProgress(int(i + 1));
-            prompter_.processEvents();
-            if (prompter_.cancelRequested()) {
-                result.cancelled = true;
-                break;
-            }
-        }
-    } catch (const EngineError& e) {
-        failure = fromTable(e.what());
-    }
-    endLoop(failure, false);
+    runLoop(visible.size(), result, false, [&](size_t i) {
+        if (!t.GoTo(visible[i]) || t.Deleted()) return false;
+        t.Delete();
+        prompter_.setProgress(int(i + 1));
+        return true;
+    });
     if (clearFilters) clearFilters();
     return result;
 }
@@ -222,23 +204,12 @@ BulkRecords::Result BulkRecords::deleteSelected(const std::vector<long>& recnos)
     prompter_.setCancelRequested(false);
     prompter_.setProgressRange(0, int(recnos.size()));
     prompter_.setProgress(0);
-    QString failure;
-    try {
-        for (size_t i = 0; i < recnos.size(); ++i) {
-            if (!table_.GoTo(recnos[i])) continue;
-            prompter_.setProgress(int(i));
-            table_.Delete();
-            ++result.records;
-            prompter_.processEvents();
-            if (prompter_.cancelRequested()) {
-                result.cancelled = true;
-                break;
-            }
-        }
-    } catch (const EngineError& e) {
-        failure = fromTable(e.what());
-    }
-    endLoop(failure, false);
+    runLoop(recnos.size(), result, false, [&](size_t i) {
+        if (!table_.GoTo(recnos[i])) return false;
+        prompter_.setProgress(int(i));
+        table_.Delete();
+        return true;
+    });
     return result;
 }
 

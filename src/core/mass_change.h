@@ -60,8 +60,11 @@ class BulkRecords {
   private:
     // Completes and checks the typed date and number once, so a bad one changes no record at all.
     bool prepare(MassChangeOptions& options);
-    // Ends the table batch of a change loop, hides the status dialog and reports an engine failure.
-    void endLoop(QString failure, bool batched = true);
+    // The loop every bulk operation runs: step(i) works on item i and says whether it found a
+    // record to work on; after each record pending events run and Cancel is tested. An engine
+    // failure ends it; then the table batch (a change) ends, the status dialog hides and the
+    // failure is shown.
+    void runLoop(size_t count, Result& result, bool batched, const std::function<bool(size_t)>& step);
 
     engine::Table& table_;
     Prompter& prompter_;

@@ -29,6 +29,8 @@ constexpr ModelTraits kKeypadTrunker = {
     .typeCodes = kCodesWithoutEdacsNarrowOrLtr,
     .leaveTrunkFirst = 6,
     .leaveTrunkLast = 20,
+    .uploadOffers = {.beepAlert = Offer::OffDisabled},
+    .downloadOffers = {.beepAlert = Offer::OffDisabled},
     .delay = DelayCommand::Switch,
 };
 
@@ -71,6 +73,13 @@ constexpr ModelTraits kBC895XLT = {
     .trunkWait = TrunkWaitKind::BC895,
     .trunkWaitTraits = {.first = 7, .last = 10, .display = Display::StatusPanel, .confirmKey = "KEY01"},
     .trunkDownload = TrunkDownloadTracking::BeforeScanLists,
+    .uploadOffers = {.fleetMap = Offer::OffDisabled,
+                     .priorities = Offer::OffDisabled,
+                     .beepAlert = Offer::OffDisabled,
+                     .waitForTrunkMode = Offer::Hidden},
+    .downloadOffers = {.fleetMap = Offer::OffDisabled,
+                       .priorities = Offer::OffDisabled,
+                       .beepAlert = Offer::OffDisabled},
     .idByKeypadInTrunkMode = true,
     .delay = DelayCommand::Switch,
 };
@@ -92,6 +101,7 @@ constexpr ModelTraits kBC245XLT = derive(kKeypadTrunker, [](ModelTraits& t) {
                          .display = Display::StatusPanel,
                          .confirmKey = "KEY01"};
     t.trunkUpload.acquiredStatusAtWait = true;
+    t.uploadOffers.waitForTrunkMode = Offer::Hidden;
     t.channelBankSelection = ChannelBankSelection::BC245;
 });
 
@@ -106,6 +116,11 @@ constexpr ModelTraits kPro2052 = derive(kKeypadTrunker, [](ModelTraits& t) {
     t.trunkProgramming = TrunkProgramming::Pro2052;
     t.trunkWait = TrunkWaitKind::None;
     t.trunkDownload = TrunkDownloadTracking::TunedByHand;
+    t.uploadOffers.priorities = Offer::OffDisabled;
+    t.uploadOffers.lockOuts = Offer::OffDisabled;
+    t.uploadOffers.clearLockOuts = Offer::OffDisabled;
+    t.uploadOffers.enabledScanLists = Offer::OffDisabled;
+    t.downloadOffers.fleetMap = Offer::OffDisabled;
     t.clearedId = "000000";
     t.channelBankSelection = ChannelBankSelection::Pro2052;
 });
@@ -151,16 +166,56 @@ constexpr ModelTraits kBC250Family = derive(kTagScanner, [](ModelTraits& t) {
 
 const ModelTraits kTraits[kScannerModelCount] = {kBC895XLT, kBC245XLT, kPro2052, kBC780XLT, kBC250Family};
 
-// The names the scanners report. The BC250D is left out of the version check, as it always was.
+// The names the scanners report. The version check names no BC250D, so it never warns about one.
 const ReportedModel kReportedModels[] = {
-    {"BC895XLT", BC895XLT, true, DelayCommand::None, '6', false},
-    {"BC245XLT", BC245XLT, true, DelayCommand::None, '6', false},
-    {"PRO2052", Pro2052, false, DelayCommand::None, '6', false},
-    {"BC780XLT", BC780XLT, true, DelayCommand::Amount, '6', true},
-    {"BC250D", BC250Family, false, DelayCommand::None, '6', false},
-    {"BC785D", BC250Family, true, DelayCommand::Amount, '7', true},
-    {"BC296D", BC250Family, true, DelayCommand::Switch, '6', false},
-    {"BC796D", BC250Family, true, DelayCommand::Amount, '7', true},
+    {.name = "BC895XLT",
+     .model = BC895XLT,
+     .versionChecked = true,
+     .delay = DelayCommand::None,
+     .lockoutMenuDigit = '6',
+     .delayAmounts = false},
+    {.name = "BC245XLT",
+     .model = BC245XLT,
+     .versionChecked = true,
+     .delay = DelayCommand::None,
+     .lockoutMenuDigit = '6',
+     .delayAmounts = false},
+    {.name = "PRO2052",
+     .model = Pro2052,
+     .versionChecked = false,
+     .delay = DelayCommand::None,
+     .lockoutMenuDigit = '6',
+     .delayAmounts = false},
+    {.name = "BC780XLT",
+     .model = BC780XLT,
+     .versionChecked = true,
+     .delay = DelayCommand::Amount,
+     .lockoutMenuDigit = '6',
+     .delayAmounts = true},
+    {.name = "BC250D",
+     .model = BC250Family,
+     .versionChecked = false,
+     .delay = DelayCommand::None,
+     .lockoutMenuDigit = '6',
+     .delayAmounts = false},
+    {.name = "BC785D",
+     .model = BC250Family,
+     .versionChecked = true,
+     .delay = DelayCommand::Amount,
+     .lockoutMenuDigit = '7',
+     .delayAmounts = true},
+    {.name = "BC296D",
+     .model = BC250Family,
+     .versionChecked = true,
+     .delay = DelayCommand::Switch,
+     .lockoutMenuDigit = '6',
+     .delayAmounts = false},
+    {.name = "BC796D",
+     .model = BC250Family,
+     .versionChecked = true,
+     .delay = DelayCommand::Amount,
+     .lockoutMenuDigit = '7',
+     .delayAmounts = true},
 };
 
 const TrunkWaitTraits kShortTrunkWait{.first = 6,

@@ -72,6 +72,31 @@ enum class TrunkDownloadTracking {
     TunedByHand,       // the user tunes it and says so; it counts as tracking
 };
 
+// How the trunked upload and download windows offer one of their model-dependent check boxes.
+enum class Offer {
+    On,          // checked; the user may change it
+    OffDisabled, // unchecked; the user may not change it
+    Hidden,      // checked and not shown
+};
+
+// The upload window's model-dependent check boxes.
+struct TrunkUploadOffers {
+    Offer fleetMap = Offer::On;
+    Offer priorities = Offer::On;
+    Offer beepAlert = Offer::On;
+    Offer lockOuts = Offer::On;
+    Offer clearLockOuts = Offer::On;
+    Offer enabledScanLists = Offer::On;
+    Offer waitForTrunkMode = Offer::On;
+};
+
+// The download window's model-dependent check boxes.
+struct TrunkDownloadOffers {
+    Offer fleetMap = Offer::On; // "Download Trunked System Type and Fleetmap"
+    Offer priorities = Offer::On;
+    Offer beepAlert = Offer::On;
+};
+
 // A reply that comes as several CR-ended lines: commands beginning with prefix get `lines` lines.
 struct MultiLineReply {
     const char* prefix = nullptr;
@@ -122,6 +147,8 @@ struct ModelTraits {
     TrunkWaitTraits trunkWaitTraits{};
     TrunkUploadSteps trunkUpload{};
     TrunkDownloadTracking trunkDownload = TrunkDownloadTracking::AroundFrequencies;
+    TrunkUploadOffers uploadOffers{};
+    TrunkDownloadOffers downloadOffers{};
     bool idByKeypadInTrunkMode = false; // IDs are keyed in, not sent with "IC"
     bool readsTalkgroupIds = false;     // "TG" reads a slot outside trunk tracking
     const char* clearedId = "0";        // the ID "TG" writes to empty a slot

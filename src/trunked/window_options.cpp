@@ -4,31 +4,16 @@ namespace qv::trunked {
 
 namespace {
 
-constexpr CheckBoxState kOn{true, true, true};
-constexpr CheckBoxState kOffDisabled{false, false, true};
-constexpr CheckBoxState kHidden{true, true, false};
-
-// Rows by scanner model 0..4.
-const UploadCheckBoxes kUpload[scanner::kScannerModelCount] = {
-    // fleet map, priorities, beep alert, lock-outs, clear lock-outs, enabled lists, wait
-    {kOffDisabled, kOffDisabled, kOffDisabled, kOn, kOn, kOn, kHidden, false},               // BC895XLT
-    {kOn, kOn, kOffDisabled, kOn, kOn, kOn, kHidden, false},                                 // BC245XLT
-    {kOn, kOffDisabled, kOffDisabled, kOffDisabled, kOffDisabled, kOffDisabled, kOn, false}, // Pro-2052
-    {kOn, kOn, kOn, kOn, kOn, kOn, kOn, true},                                               // BC780XLT
-    {kOn, kOn, kOn, kOn, kOn, kOn, kOn, true},                                               // BC250 family
-};
-
-const DownloadCheckBoxes kDownload[scanner::kScannerModelCount] = {
-    // fleet map, priorities, beep alert
-    {kOffDisabled, kOffDisabled, kOffDisabled},
-    {kOn, kOn, kOffDisabled},
-    {kOffDisabled, kOn, kOffDisabled},
-    {kOn, kOn, kOn},
-    {kOn, kOn, kOn},
-};
-
-int row(int model) {
-    return scanner::isValidModel(model) ? model : scanner::BC780XLT;
+CheckBoxState stateOf(scanner::Offer offer) {
+    switch (offer) {
+    case scanner::Offer::OffDisabled:
+        return {false, false, true};
+    case scanner::Offer::Hidden:
+        return {true, true, false};
+    case scanner::Offer::On:
+        break;
+    }
+    return {true, true, true};
 }
 
 void keepIfDisabled(bool& value, const CheckBoxState& state) {
@@ -37,12 +22,17 @@ void keepIfDisabled(bool& value, const CheckBoxState& state) {
 
 } // namespace
 
-const UploadCheckBoxes& uploadCheckBoxes(int model) {
-    return kUpload[row(model)];
+UploadCheckBoxes uploadCheckBoxes(int model) {
+    const scanner::ModelTraits& t = scanner::modelTraits(model);
+    const scanner::TrunkUploadOffers& o = t.uploadOffers;
+    return {stateOf(o.fleetMap),         stateOf(o.priorities),
+            stateOf(o.beepAlert),        stateOf(o.lockOuts),
+            stateOf(o.clearLockOuts),    stateOf(o.enabledScanLists),
+            stateOf(o.waitForTrunkMode), t.alphaTags};
 }
 
 UploadOptions initialUploadOptions(int model) {
-    const UploadCheckBoxes& b = uploadCheckBoxes(model);
+    const UploadCheckBoxes b = uploadCheckBoxes(model);
     UploadOptions o;
     o.uploadFleetMap = b.fleetMap.checked;
     o.uploadPriorities = b.priorities.checked;
@@ -55,7 +45,7 @@ UploadOptions initialUploadOptions(int model) {
 }
 
 void applyModelRules(UploadOptions& o, int model) {
-    const UploadCheckBoxes& b = uploadCheckBoxes(model);
+    const UploadCheckBoxes b = uploadCheckBoxes(model);
     keepIfDisabled(o.uploadFleetMap, b.fleetMap);
     keepIfDisabled(o.uploadPriorities, b.priorities);
     keepIfDisabled(o.uploadBeepAlert, b.beepAlert);
@@ -65,12 +55,13 @@ void applyModelRules(UploadOptions& o, int model) {
     if (!b.waitForTrunkMode.visible) o.waitForTrunkMode = b.waitForTrunkMode.checked;
 }
 
-const DownloadCheckBoxes& downloadCheckBoxes(int model) {
-    return kDownload[row(model)];
+DownloadCheckBoxes downloadCheckBoxes(int model) {
+    const scanner::TrunkDownloadOffers& o = scanner::modelTraits(model).downloadOffers;
+    return {stateOf(o.fleetMap), stateOf(o.priorities), stateOf(o.beepAlert)};
 }
 
 DownloadOptions initialDownloadOptions(int model) {
-    const DownloadCheckBoxes& b = downloadCheckBoxes(model);
+    const DownloadCheckBoxes b = downloadCheckBoxes(model);
     DownloadOptions o;
     o.downloadFleetMap = b.fleetMap.checked;
     o.downloadPriorities = b.priorities.checked;
@@ -79,7 +70,7 @@ DownloadOptions initialDownloadOptions(int model) {
 }
 
 void applyModelRules(DownloadOptions& o, int model) {
-    const DownloadCheckBoxes& b = downloadCheckBoxes(model);
+    const DownloadCheckBoxes b = downloadCheckBoxes(model);
     keepIfDisabled(o.downloadFleetMap, b.fleetMap);
     keepIfDisabled(o.downloadPriorities, b.priorities);
     keepIfDisabled(o.downloadBeepAlert, b.beepAlert);

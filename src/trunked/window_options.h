@@ -1,5 +1,5 @@
 // What the upload and download windows offer, as values: the options a run takes (one field per
-// check box and list of the window) and, per scanner model, each check box's initial state.
+// check box and list of the window) and each check box's initial state, from the model's traits.
 #pragma once
 
 #include "scanner/scanner_link.h"
@@ -51,13 +51,13 @@ struct UploadOptions {
     std::set<std::pair<char, int>> keepWhenClearing;
 };
 
-// The model-dependent check boxes of the upload window.
+// The model-dependent check boxes of the upload window, as the model's traits offer them.
 struct UploadCheckBoxes {
     CheckBoxState fleetMap, priorities, beepAlert, lockOuts, clearLockOuts, enabledScanLists,
         waitForTrunkMode;
     bool alignmentVisible = false;
 };
-const UploadCheckBoxes& uploadCheckBoxes(int model);
+UploadCheckBoxes uploadCheckBoxes(int model);
 // The window's initial options for a model; a box the model disables keeps its table state.
 UploadOptions initialUploadOptions(int model);
 // Forces every box the model disables back to its table state (the command line's flags may ask
@@ -78,7 +78,7 @@ struct DownloadOptions {
 struct DownloadCheckBoxes {
     CheckBoxState fleetMap, priorities, beepAlert;
 };
-const DownloadCheckBoxes& downloadCheckBoxes(int model);
+DownloadCheckBoxes downloadCheckBoxes(int model);
 DownloadOptions initialDownloadOptions(int model);
 void applyModelRules(DownloadOptions& options, int model);
 

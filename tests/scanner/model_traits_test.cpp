@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 namespace qv::scanner {
@@ -144,6 +145,33 @@ TEST(ModelTraits, WhatEachReportedNameChanges) {
     EXPECT_EQ(delayCommand(BC245XLT, ""), DelayCommand::Switch);
     EXPECT_EQ(delayCommand(BC250Family, ""), DelayCommand::None);
     EXPECT_EQ(delayCommand(BC780XLT, ""), DelayCommand::None);
+}
+
+TEST(ModelTraits, TheTrunkedWindowsCheckBoxesPerModel) {
+    constexpr Offer on = Offer::On, off = Offer::OffDisabled, hidden = Offer::Hidden;
+    struct Row {
+        int model;
+        // Upload: fleet map, priorities, beep alert, lock-outs, clear lock-outs, enabled lists, wait.
+        std::array<Offer, 7> upload;
+        // Download: type and fleet map, priorities, beep alert.
+        std::array<Offer, 3> download;
+    };
+    const Row rows[] = {
+        {BC895XLT, {off, off, off, on, on, on, hidden}, {off, off, off}},
+        {BC245XLT, {on, on, off, on, on, on, hidden}, {on, on, off}},
+        {Pro2052, {on, off, off, off, off, off, on}, {off, on, off}},
+        {BC780XLT, {on, on, on, on, on, on, on}, {on, on, on}},
+        {BC250Family, {on, on, on, on, on, on, on}, {on, on, on}},
+    };
+    for (const Row& r : rows) {
+        const TrunkUploadOffers& u = modelTraits(r.model).uploadOffers;
+        const TrunkDownloadOffers& d = modelTraits(r.model).downloadOffers;
+        EXPECT_EQ((std::array<Offer, 7>{u.fleetMap, u.priorities, u.beepAlert, u.lockOuts, u.clearLockOuts,
+                                        u.enabledScanLists, u.waitForTrunkMode}),
+                  r.upload)
+            << r.model;
+        EXPECT_EQ((std::array<Offer, 3>{d.fleetMap, d.priorities, d.beepAlert}), r.download) << r.model;
+    }
 }
 
 TEST(ModelTraits, ScannerMenuItemsPerModel) {

@@ -101,6 +101,12 @@ const Exchange kExchanges[] = {
      {"TG B A1 012345\r", "TG B A1 012345\r", "TG B A1 012345\r", "TG B A1 012345\r", "TG B A1 012345\r"}},
     {"TG B C0",
      {"TG B C0 ------\r", "TG B C0 ------\r", "TG B C0 ------\r", "TG B C0 ------\r", "TG B C0 ------\r"}},
+    // Five scan lists on the BC895XLT and the Pro-2052, ten on the others.
+    {"TG B E1 012345", {"OK\r", "OK\r", "OK\r", "OK\r", "OK\r"}},
+    {"TG B F1 012345", {"NG\r", "OK\r", "NG\r", "OK\r", "OK\r"}},
+    {"TG B J1 012345", {"NG\r", "OK\r", "NG\r", "OK\r", "OK\r"}},
+    {"TG B K1 012345", {"NG\r", "NG\r", "NG\r", "NG\r", "NG\r"}},
+    {"PI F1", {"ERR\r", "OK\r", "NG\r", "OK\r", "OK\r"}},
     {"TA L B A DISPATCH", {"ERR\r", "ERR\r", "ERR\r", "OK\r", "OK\r"}},
     {"TA L B A", {"ERR\r", "ERR\r", "ERR\r", "TA L B A DISPATCH\r", "TA L B A DISPATCH\r"}},
     {"TA I B A1 ENGINE 1", {"ERR\r", "ERR\r", "ERR\r", "OK\r", "OK\r"}},

@@ -262,6 +262,36 @@ TEST_F(Simulated, BankTagsPrioritiesAndSearchRangesRoundTrip) {
     EXPECT_TRUE(dump.contains("search B: 118.0000-136.9750 AM step=25K tag=\"AIR\"")) << dump.toStdString();
 }
 
+// The program's row of each model against the scanner itself: its last channel, trunked bank and
+// scan list are taken and the ones past them refused, and it talks at the row's speed. A wrong
+// count or letter in a row fails here, whatever the flows make of it.
+TEST_F(Simulated, EachModelRowMatchesTheScanner) {
+    for (const char* name : {"BC895XLT", "BC245XLT", "PRO2052", "BC780XLT", "BC785D"}) {
+        SCOPED_TRACE(name);
+        int model = 0;
+        QString simName;
+        ASSERT_TRUE(sim::parseSimulatorModel(name, &model, &simName));
+        start(model, simName);
+        const ModelTraits& t = link->traits();
+        auto respond = [&](const QString& command) { return sim->scanner.respond(command.toLatin1()); };
+        auto channel = [](int n) { return QStringLiteral("MA%1").arg(n % 1000, 3, 10, QLatin1Char('0')); };
+        auto letter = [](char c, int past) { return QChar(QLatin1Char(char(c + past))); };
+        EXPECT_EQ(sim->line.bitsPerSecond(), t.defaultSpeed);
+        EXPECT_NE(respond(channel(t.channelCount)), "NG");
+        if (t.channelCount < 1000) {
+            EXPECT_EQ(respond(channel(t.channelCount + 1)), "NG");
+        }
+        const char lastBank = char('A' + t.bankCount - 1);
+        EXPECT_EQ(respond(QStringLiteral("SB ") + letter(lastBank, 0)), "OK");
+        EXPECT_EQ(respond(QStringLiteral("SB ") + letter(lastBank, 1)), "NG");
+        auto slotOne = [&](int past) {
+            return QStringLiteral("TG B ") + letter(t.lastScanListLetter, past) + QStringLiteral("1 012345");
+        };
+        EXPECT_EQ(respond(slotOne(0)), "OK");
+        EXPECT_EQ(respond(slotOne(1)), "NG");
+    }
+}
+
 TEST_F(Simulated, RefusesWhatTheModelCannotDo) {
     start(BC895XLT);
     EXPECT_EQ(sim->scanner.respond("SI"), "ERR");

@@ -141,6 +141,23 @@ TEST_F(SnapshotCommands, AnInterruptedSnapshotIsNeverListedAndItsLeftoversGo) {
         << now.join(' ').toStdString();
 }
 
+TEST_F(SnapshotCommands, ChDownloadLeavesAChannelItCannotReadAsTheFileHasIt) {
+    test::ServedScanner served(sim::BC780XLT);
+    served.scanner.state().channels[2].frequency = 4600125;
+    served.scanner.state().channels[3].frequency = 4600250;
+    served.line.addFault({.kind = sim::Fault::Kind::Garbled, .match = "MA002", .count = 2});
+    ASSERT_TRUE(served.start());
+    const auto r = cli({"ch-download", bank, "--port", served.device().toStdString(), "--model", "3",
+                        "--start", "1", "--stop", "3"});
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("Not read, even on a second try (left as they were): Channel 2\n"),
+              std::string::npos)
+        << r.err;
+    const auto rows = cli({"ch-list", bank}).out;
+    EXPECT_NE(rows.find("2\t151.0250\tNFM\tTAG 2"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("3\t460.0250"), std::string::npos) << rows;
+}
+
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }

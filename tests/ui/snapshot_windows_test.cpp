@@ -120,4 +120,41 @@ TEST_F(SnapshotWindows, OptionsAreRememberedAndTheRestoreWindowWritesTheSnapshot
     EXPECT_EQ(grid->rowCount(), 2);
 }
 
+TEST_F(SnapshotWindows, AnIncompleteSnapshotAsksBeforeUploadingAndIsMarkedInTheRestoreWindow) {
+    // Bank C's list A tag goes unanswered, on the second try as well.
+    scanner.sim.scanner.state().trunkBanks[2].lists[0].tag = "OLD TAG";
+    scanner.sim.line.addFault({.kind = sim::Fault::Kind::NoReply, .match = "TA L C A", .count = 2});
+    // The memory lines of a dump: the first two are the mode and the current channel.
+    auto memory = [&] { return sim::dumpText(scanner.sim.scanner.state()).section('\n', 2).toStdString(); };
+    const std::string before = memory();
+    ui::TUploadForm window(scanner.link, settings, &tables.talkgroups, &tables.refs.systems,
+                           &tables.refs.frequencies.table());
+    window.show();
+    tables.prompter.answers = {false};
+    upload(window);
+    const QStringList asked = tables.prompter.log.filter("question:");
+    ASSERT_EQ(asked.size(), 1) << tables.prompter.log.join("\n").toStdString();
+    EXPECT_TRUE(
+        asked[0].contains("could not read 1 item from the scanner, even on a second try: List A tag."))
+        << asked[0].toStdString();
+    EXPECT_TRUE(asked[0].endsWith("Upload anyway?"));
+    // No said, nothing sent and nothing more to click away.
+    EXPECT_TRUE(tables.prompter.log.filter("message:").isEmpty())
+        << tables.prompter.log.join("\n").toStdString();
+    EXPECT_EQ(find<QLabel>(window, "SnapshotStatusLabel")->text(), "Nothing was uploaded.");
+    EXPECT_EQ(memory(), before);
+    EXPECT_TRUE(snapshots::listSnapshots(snapshots::snapshotFolder(data)).empty());
+
+    scanner.sim.line.clearFaults();
+    scanner.sim.line.addFault({.kind = sim::Fault::Kind::NoReply, .match = "TA L C A", .count = 2});
+    tables.prompter.answers = {true};
+    upload(window);
+    EXPECT_EQ(window.lastOutcome(), trunked::Outcome::Completed);
+    ui::TRestoreSnapshotForm restore(scanner.link, settings, data);
+    restore.show();
+    auto* grid = find<QTableWidget>(restore, "SnapshotsGrid");
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->item(0, 2)->text(), "Trunked bank C (incomplete: 1 item not read)");
+}
+
 } // namespace

@@ -113,6 +113,7 @@ TChannelManagerForm::TChannelManagerForm(core::SettingsStore& settings, core::Pr
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName("DBGrid1");
     DBGrid1->setModel(model_);
+    cursor_.attach(DBGrid1, model_, QItemSelectionModel::NoUpdate);
     DBGrid1->setItemDelegate(new PickListDelegate(*model_, DBGrid1));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -141,7 +142,7 @@ TChannelManagerForm::TChannelManagerForm(core::SettingsStore& settings, core::Pr
     };
     file_.onOpenStateChanged = [this] {
         if (file_.isOpen()) recentFiles_->files().add(QString::fromStdString(file_.table().path()));
-        if (!syncing_) EnableControls();
+        if (!cursor_.refreshing()) EnableControls();
     };
     // A bank file dropped on the window opens as Open would open it.
     acceptFileDrops(this, [this](const QString& path) { openDroppedFile(path); });
@@ -455,29 +456,20 @@ void TChannelManagerForm::EnableControls() {
 }
 
 void TChannelManagerForm::syncFromTable() {
-    if (syncing_) return;
-    syncing_ = true;
-    Table& t = file_.table();
-    const bool hadColumns = model_->columnCount() > 0;
-    model_->refresh();
-    if (!hadColumns && model_->columnCount() > 0) restoreGrid();
-    if (t.isOpen() && t.RecNo() > 0) {
-        const int row = model_->rowOf(t.RecNo());
-        if (row >= 0 && DBGrid1->currentIndex().row() != row) {
-            const QModelIndex target = model_->index(row, std::max(0, DBGrid1->currentIndex().column()));
-            DBGrid1->selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
-            DBGrid1->scrollTo(target);
-        }
-    }
-    loadEditPage();
-    DBNavigator1->sync(t.isOpen() ? &t : nullptr);
-    syncing_ = false;
+    cursor_.refresh([this] {
+        Table& t = file_.table();
+        const bool hadColumns = model_->columnCount() > 0;
+        model_->refresh();
+        if (!hadColumns && model_->columnCount() > 0) restoreGrid();
+        if (t.isOpen() && t.RecNo() > 0) cursor_.showRow(model_->rowOf(t.RecNo()));
+        loadEditPage();
+        DBNavigator1->sync(t.isOpen() ? &t : nullptr);
+    });
 }
 
 void TChannelManagerForm::onGridRowChanged() {
-    if (syncing_) return;
     Table& t = file_.table();
-    const long recno = model_->recnoAt(DBGrid1->currentIndex().row());
+    const long recno = cursor_.movedTo();
     if (recno <= 0 || recno == t.RecNo()) return;
     if (postPending()) runGuarded([&] { t.GoTo(recno); });
     syncFromTable();

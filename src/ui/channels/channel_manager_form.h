@@ -6,6 +6,7 @@
 #include "channels/channel_features.h"
 #include "channels/channel_rules.h"
 #include "ui/snapshots/snapshot_options.h"
+#include "ui/widgets/grid_cursor.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -175,7 +176,7 @@ class TChannelManagerForm : public QDialog {
     RecentFilesMenu* recentFiles_ = nullptr;
     std::vector<std::pair<BoundList*, const char*>> lists_; // the edit page's lists and their fields
     bool loading_ = false;
-    bool syncing_ = false;
+    GridCursor cursor_; // keeps the grid and the edit page on the current channel
     bool singleChannel_ = false;
     bool shown_ = false;
     QString findExpression_;

@@ -63,14 +63,49 @@ QStatusBar* statusBar(QWidget* parent, const char* name, QLabel* panels[2]) {
     }
     return bar;
 }
+
+// What both pages have: the bank with its channel range along the top row of the page's grid, the
+// run button with a Cancel that is on only while a run goes, and a two-panel status bar. The rows
+// are made into the window's own fields.
+struct TransferRows {
+    QComboBox*& bank;
+    QSpinBox *&start, *&stop;
+    QPushButton *&run, *&cancel;
+    QStatusBar*& bar;
+    QLabel** panels;
+};
+struct TransferRowNames {
+    const char *bank, *start, *stop, *run, *runText, *cancel, *bar;
+};
+void makeTransferRows(QWidget* page, QGridLayout* grid, const TransferRowNames& n, const TransferRows& r,
+                      core::Prompter& prompter) {
+    r.bank = new QComboBox(page);
+    r.bank->setObjectName(n.bank);
+    r.start = spin(page, n.start);
+    r.stop = spin(page, n.stop);
+    r.run = button(page, n.run, n.runText);
+    r.cancel = button(page, n.cancel, "&Cancel");
+    r.cancel->setEnabled(false);
+    r.bar = statusBar(page, n.bar, r.panels);
+    grid->addWidget(new QLabel("&Bank:", page), 0, 0);
+    grid->addWidget(r.bank, 0, 1);
+    grid->addWidget(new QLabel("&Starting at Channel:", page), 0, 2);
+    grid->addWidget(r.start, 0, 3);
+    grid->addWidget(new QLabel("St&opping at Channel:", page), 0, 4);
+    grid->addWidget(r.stop, 0, 5);
+    QObject::connect(r.cancel, &QPushButton::clicked, page,
+                     [&prompter] { prompter.setCancelRequested(true); });
+}
 } // namespace
 
 void TChannelManagerForm::buildUploadPage(QWidget* page) {
     auto* grid = new QGridLayout(page);
-    UploadToBankComboBox = new QComboBox(page);
-    UploadToBankComboBox->setObjectName("UploadToBankComboBox");
-    UploadStartingAtSpinEdit = spin(page, "UploadStartingAtSpinEdit");
-    UploadStoppingAtSpinEdit = spin(page, "UploadStoppingAtSpinEdit");
+    makeTransferRows(page, grid,
+                     {"UploadToBankComboBox", "UploadStartingAtSpinEdit", "UploadStoppingAtSpinEdit",
+                      "UploadButton", "U&pload", "StopUploadingButton", "UploadStatusBar"},
+                     {UploadToBankComboBox, UploadStartingAtSpinEdit, UploadStoppingAtSpinEdit, UploadButton,
+                      StopUploadingButton, UploadStatusBar, UploadStatusPanel},
+                     prompter_);
     AlphaTagAlignmentComboBox = new QComboBox(page);
     AlphaTagAlignmentComboBox->setObjectName("AlphaTagAlignmentComboBox");
     AlphaTagAlignmentComboBox->addItems({"Left Justify", "Center", "Right Justify"});
@@ -82,16 +117,6 @@ void TChannelManagerForm::buildUploadPage(QWidget* page) {
     BitBtn1 = button(page, "BitBtn1", "Select A&ll");
     BitBtn3 = button(page, "BitBtn3", "Select &Range");
     BitBtn2 = button(page, "BitBtn2", "Select &None");
-    UploadButton = button(page, "UploadButton", "U&pload");
-    StopUploadingButton = button(page, "StopUploadingButton", "&Cancel");
-    StopUploadingButton->setEnabled(false);
-    UploadStatusBar = statusBar(page, "UploadStatusBar", UploadStatusPanel);
-    grid->addWidget(new QLabel("&Bank:", page), 0, 0);
-    grid->addWidget(UploadToBankComboBox, 0, 1);
-    grid->addWidget(new QLabel("&Starting at Channel:", page), 0, 2);
-    grid->addWidget(UploadStartingAtSpinEdit, 0, 3);
-    grid->addWidget(new QLabel("St&opping at Channel:", page), 0, 4);
-    grid->addWidget(UploadStoppingAtSpinEdit, 0, 5);
     grid->addWidget(AlignmentLabel, 1, 0);
     grid->addWidget(AlphaTagAlignmentComboBox, 1, 1);
     grid->addWidget(UploadStepSizesCheckBox, 1, 2, 1, 4);
@@ -121,15 +146,16 @@ void TChannelManagerForm::buildUploadPage(QWidget* page) {
     connect(BitBtn3, &QPushButton::clicked, this, [this] { SelectRangeClick(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { SelectNoneClick(); });
     connect(UploadButton, &QPushButton::clicked, this, [this] { UploadButtonClick(); });
-    connect(StopUploadingButton, &QPushButton::clicked, this, [this] { prompter_.setCancelRequested(true); });
 }
 
 void TChannelManagerForm::buildDownloadPage(QWidget* page) {
     auto* grid = new QGridLayout(page);
-    DownLoadFromBankComboBox = new QComboBox(page);
-    DownLoadFromBankComboBox->setObjectName("DownLoadFromBankComboBox");
-    StartAtChannelSpinEdit = spin(page, "StartAtChannelSpinEdit");
-    StopAtChannelSpinEdit = spin(page, "StopAtChannelSpinEdit");
+    makeTransferRows(page, grid,
+                     {"DownLoadFromBankComboBox", "StartAtChannelSpinEdit", "StopAtChannelSpinEdit",
+                      "DownLoadButton", "Do&wnload", "StopDownloadingButton", "StatusBar"},
+                     {DownLoadFromBankComboBox, StartAtChannelSpinEdit, StopAtChannelSpinEdit, DownLoadButton,
+                      StopDownloadingButton, StatusBar, StatusPanel},
+                     prompter_);
     DownloadBlankChannelsCheckBox = check(page, "DownloadBlankChannelsCheckBox", "Download 0.0000 Channels");
     DownloadDelayAmountsCheckbox = check(page, "DownloadDelayAmountsCheckbox", "Delay Amount");
     DownloadStepSizesCheckBox = check(page, "DownloadStepSizesCheckBox", "Step Sizes");
@@ -137,16 +163,6 @@ void TChannelManagerForm::buildDownloadPage(QWidget* page) {
     DownloadBeepAlertCheckBox = check(page, "DownloadBeepAlertCheckBox", "Beep Alert");
     DownloadPrioritiesCheckBox = check(page, "DownloadPrioritiesCheckBox", "Priorities");
     DownloadBankAlphaTagsCheckBox = check(page, "DownloadBankAlphaTagsCheckBox", "Bank AlphaTag");
-    DownLoadButton = button(page, "DownLoadButton", "Do&wnload");
-    StopDownloadingButton = button(page, "StopDownloadingButton", "&Cancel");
-    StopDownloadingButton->setEnabled(false);
-    StatusBar = statusBar(page, "StatusBar", StatusPanel);
-    grid->addWidget(new QLabel("&Bank:", page), 0, 0);
-    grid->addWidget(DownLoadFromBankComboBox, 0, 1);
-    grid->addWidget(new QLabel("&Starting at Channel:", page), 0, 2);
-    grid->addWidget(StartAtChannelSpinEdit, 0, 3);
-    grid->addWidget(new QLabel("St&opping at Channel:", page), 0, 4);
-    grid->addWidget(StopAtChannelSpinEdit, 0, 5);
     auto* options = new QHBoxLayout;
     for (QCheckBox* b : {DownloadBlankChannelsCheckBox, DownloadDelayAmountsCheckbox,
                          DownloadStepSizesCheckBox, CheckForToneLockoutsCheckBox})
@@ -167,8 +183,6 @@ void TChannelManagerForm::buildDownloadPage(QWidget* page) {
     connect(DownLoadFromBankComboBox, &QComboBox::activated, this,
             [this] { DownLoadFromBankComboBoxChange(); });
     connect(DownLoadButton, &QPushButton::clicked, this, [this] { DownLoadButtonClick(); });
-    connect(StopDownloadingButton, &QPushButton::clicked, this,
-            [this] { prompter_.setCancelRequested(true); });
 }
 
 void TChannelManagerForm::applyModel() {
@@ -327,6 +341,8 @@ void TChannelManagerForm::UploadButtonClick() {
             [this](const QString& text) { UploadStatusPanel[0]->setText(text); });
     });
     setTransferRunning(false, true);
+    // The last step shown was the snapshot's: say where the upload ended.
+    if (g.stoppedBeforeUpload) UploadStatusPanel[0]->setText(tr("Nothing was uploaded."));
     const channels::ChannelUploadResult& r = g.upload;
     if (r.contact != scanner::Contact::Ok) prompter_.message(r.stoppedText(), core::Prompter::Icon::Error);
     // The scanner's refusals are told at the end, channel by channel.

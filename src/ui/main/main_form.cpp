@@ -128,7 +128,7 @@ TMainForm::TMainForm(core::SettingsStore& settings, core::Prompter& prompter, QW
     db_.onClosed = [this] { syncFromTable(); };
     rules_.attach(db_.table());
     rules_.focusField = [this](const char* field) {
-        if (!tableView_ && !typingInsert_) Panel1->focusField(field);
+        if (!tableView_ && !cursor_.startingTypedRecord()) Panel1->focusField(field);
     };
     rules_.countsChanged = [this] { UpdateRecordCount(); };
 
@@ -330,6 +330,7 @@ void TMainForm::buildCentral() {
     model_->setNaturalNumbers(true);
     model_->titleOf = [](const engine::FieldDef& f) { return gridTitle(f.name); };
     DBGrid2->setModel(model_);
+    cursor_.attach(DBGrid2, model_, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid2->setSelectionMode(QAbstractItemView::ExtendedSelection);
     DBGrid2->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -366,9 +367,7 @@ void TMainForm::buildCentral() {
     EmptyNote->hide();
     setCentralWidget(central);
     // A cell edit posts at once: the record panel and the counts follow.
-    connect(model_, &QAbstractItemModel::dataChanged, this, [this] {
-        if (!syncing_) syncFromTable();
-    });
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this] { syncFromTable(); });
     connect(DBGrid2->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { onGridRowChanged(); });
 

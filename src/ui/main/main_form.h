@@ -6,6 +6,7 @@
 #include "core/talkgroup_file.h"
 #include "core/talkgroup_rules.h"
 #include "ui/main/main_commands.h"
+#include "ui/widgets/grid_cursor.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -173,8 +174,7 @@ class TMainForm : public QMainWindow {
     ReferenceTables refs_;
     TableModel* model_ = nullptr;
     bool firstShow_ = true;
-    bool syncing_ = false;
-    bool typingInsert_ = false;
+    GridCursor cursor_; // keeps the grid and the record panel on the current record
     bool tableView_ = false;
     std::unique_ptr<core::CustomSort> customSort_;
     QString customFilterExpression_;

@@ -19,29 +19,17 @@ using engine::EngineError;
 using engine::Table;
 
 void TMainForm::syncFromTable() {
-    if (syncing_) return;
-    syncing_ = true;
-    Table& t = db_.table();
-    model_->refresh();
-    // The highlight follows the current record (the new row while inserting).
-    if (t.isOpen()) {
-        const int row = model_->currentRow();
-        if (row >= 0) {
-            const QModelIndex current = DBGrid2->currentIndex();
-            const QModelIndex target = model_->index(row, current.isValid() ? current.column() : 0);
-            if (current.row() != row) {
-                DBGrid2->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
-                                                                       QItemSelectionModel::Rows);
-                DBGrid2->scrollTo(target);
-            }
-        }
-    }
-    if (!Panel1->hasChanges()) Panel1->load();
-    StatusPanel[3]->setText(t.isOpen() && t.Deleted() ? "Deleted" : "");
-    updateEmptyNote();
-    DBNavigator1->sync(&t);
-    EnableMenus();
-    syncing_ = false;
+    cursor_.refresh([this] {
+        Table& t = db_.table();
+        model_->refresh();
+        // The highlight follows the current record (the new row while inserting).
+        if (t.isOpen()) cursor_.showRow(model_->currentRow());
+        if (!Panel1->hasChanges()) Panel1->load();
+        StatusPanel[3]->setText(t.isOpen() && t.Deleted() ? "Deleted" : "");
+        updateEmptyNote();
+        DBNavigator1->sync(&t);
+        EnableMenus();
+    });
 }
 
 void TMainForm::updateEmptyNote() {
@@ -70,8 +58,7 @@ void TMainForm::updateEmptyNote() {
 }
 
 void TMainForm::onGridRowChanged() {
-    if (syncing_) return;
-    const long recno = model_->recnoAt(DBGrid2->currentIndex().row());
+    const long recno = cursor_.movedTo();
     const bool inserting = db_.table().state() == Table::State::Insert;
     if (recno <= 0 || (recno == db_.table().RecNo() && !inserting)) return;
     if (!postPending()) {
@@ -126,16 +113,13 @@ void TMainForm::beginEdit() {
         if (t.RecNo() <= 0) {
             // Typing into an empty view starts a new record. The keystroke stays in the field it
             // was typed into, and the defaults the new record takes show in the other fields.
-            typingInsert_ = true;
-            t.Append();
-            typingInsert_ = false;
+            cursor_.startTypedRecord([&] { t.Append(); });
             Panel1->loadUntouched();
             model_->refresh(true);
         } else {
             t.Edit();
         }
     } catch (const EngineError& e) {
-        typingInsert_ = false;
         showEngineError(core::fromTable(e.what()));
     }
     DBNavigator1->sync(&t);

@@ -1,14 +1,10 @@
 #include "ui/print/channel_print_form.h"
 
-#include "ui/print/report_actions.h"
-
 #include "core/settings_store.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -27,15 +23,10 @@ QSpinBox* spin(QWidget* parent, const QString& name) {
 
 TChannelPrintForm::TChannelPrintForm(engine::Table& channelTable, core::SettingsStore& settings,
                                      QWidget* parent)
-    : QDialog(parent), channelTable_(channelTable), settings_(settings) {
+    : ReportWindow(parent), channelTable_(channelTable), settings_(settings) {
     setObjectName(QStringLiteral("TChannelPrintForm"));
-    setWindowTitle(QStringLiteral("Print"));
-    BitBtn1 = reportButton(this, "BitBtn1", QStringLiteral("&Preview"));
-    BitBtn2 = reportButton(this, "BitBtn2", QStringLiteral("P&rint"));
-    PdfButton = reportButton(this, "PdfButton", QStringLiteral("Print to PD&F..."));
-    BitBtn3 = reportButton(this, "BitBtn3", QStringLiteral("&Close"));
-    BitBtn1->setDefault(true);
-    enableWhenPrinterInstalled(BitBtn2);
+    auto* layout = new QVBoxLayout(this);
+    addReportButtons(layout);
 
     // Object names: the check box carries the column's name, the spin boxes add "SpinEdit" and
     // "WidthSpinEdit" ("Lock Out" is LockOut).
@@ -61,19 +52,9 @@ TChannelPrintForm::TChannelPrintForm(engine::Table& channelTable, core::Settings
     ServiceSpinEdit = positions_[3], ToneSpinEdit = positions_[4], LockOutSpinEdit = positions_[5];
     AlphaTagWidthSpinEdit = widths_[0], UserWidthSpinEdit = widths_[1], ClassWidthSpinEdit = widths_[2];
     ServiceWidthSpinEdit = widths_[3], ToneWidthSpinEdit = widths_[4], LockOutWidthSpinEdit = widths_[5];
-
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {BitBtn1, BitBtn2, PdfButton, BitBtn3})
-        buttons->addWidget(b);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(buttons);
-    PdfStatusLabel = new QLabel(this);
-    PdfStatusLabel->setObjectName(QStringLiteral("PdfStatusLabel"));
-    PdfStatusLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(PdfStatusLabel);
     layout->addLayout(grid);
 
-    // FormShow: the stored values into the boxes, then the arrangement.
+    // The stored values into the boxes, then the arrangement they give.
     QuickRep1 = print::channelReportDesign();
     columns_.load(settings_);
     for (size_t i = 0; i < 6; ++i) {
@@ -88,12 +69,6 @@ TChannelPrintForm::TChannelPrintForm(engine::Table& channelTable, core::Settings
         connect(positions_[i], &QSpinBox::valueChanged, this, &TChannelPrintForm::AlphaTagSpinEditChange);
         connect(widths_[i], &QSpinBox::valueChanged, this, &TChannelPrintForm::AlphaTagSpinEditChange);
     }
-    connect(BitBtn1, &QPushButton::clicked, this, &TChannelPrintForm::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TChannelPrintForm::BitBtn2Click);
-    connect(PdfButton, &QPushButton::clicked, this, &TChannelPrintForm::PdfButtonClick);
-    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
-
-    choosePdfPath = [this] { return askPdfPath(this); };
 }
 
 void TChannelPrintForm::readBoxes() {
@@ -116,29 +91,6 @@ void TChannelPrintForm::AlphaTagSpinEditChange(int value) {
 
 std::unique_ptr<print::ReportRows> TChannelPrintForm::reportRows() {
     return std::make_unique<print::ChannelReportRows>(channelTable_);
-}
-
-int TChannelPrintForm::paintReport(QPagedPaintDevice& device) {
-    auto rows = reportRows();
-    return print::renderReport(device, QuickRep1, *rows).pages;
-}
-
-void TChannelPrintForm::BitBtn1Click() {
-    PrepToPrint();
-    previewReport(this, QuickRep1, [this] { return reportRows(); });
-}
-
-void TChannelPrintForm::BitBtn2Click() {
-    PrepToPrint();
-    printReport(this, QuickRep1, [this] { return reportRows(); });
-}
-
-void TChannelPrintForm::PdfButtonClick() {
-    PrepToPrint();
-    lastPages = printToPdf(
-        this, choosePdfPath ? choosePdfPath() : QString(), QuickRep1, [this] { return reportRows(); },
-        &lastPdf);
-    PdfStatusLabel->setText(pdfWrittenText(lastPdf, lastPages));
 }
 
 void TChannelPrintForm::done(int result) {

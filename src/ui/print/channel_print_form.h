@@ -3,15 +3,11 @@
 #pragma once
 
 #include "ui/print/report/channel_report.h"
+#include "ui/print/report_window.h"
 
-#include <QDialog>
 #include <array>
-#include <functional>
-#include <memory>
 
 class QCheckBox;
-class QLabel;
-class QPushButton;
 class QSpinBox;
 
 namespace qv::core {
@@ -23,16 +19,11 @@ class Table;
 
 namespace qv::ui {
 
-class TChannelPrintForm : public QDialog {
+class TChannelPrintForm : public ReportWindow {
     Q_OBJECT
   public:
     TChannelPrintForm(engine::Table& channelTable, core::SettingsStore& settings, QWidget* parent = nullptr);
 
-    QPushButton* BitBtn1; // "&Preview"
-    QPushButton* BitBtn2; // "P&rint"
-    QPushButton* PdfButton;
-    QLabel* PdfStatusLabel; // where the last PDF went
-    QPushButton* BitBtn3;   // "&Close"
     QCheckBox *AlphaTagCheckBox, *UserCheckBox, *ClassCheckBox, *ServiceCheckBox, *ToneCheckBox,
         *LockOutCheckBox;
     QSpinBox *AlphaTagSpinEdit, *UserSpinEdit, *ClassSpinEdit, *ServiceSpinEdit, *ToneSpinEdit,
@@ -40,25 +31,16 @@ class TChannelPrintForm : public QDialog {
     QSpinBox *AlphaTagWidthSpinEdit, *UserWidthSpinEdit, *ClassWidthSpinEdit, *ServiceWidthSpinEdit,
         *ToneWidthSpinEdit, *LockOutWidthSpinEdit;
 
-    print::ReportLayout QuickRep1;
     // Takes the boxes' values and moves the included columns to their places.
-    void PrepToPrint();
-    int paintReport(QPagedPaintDevice& device);
-
-    std::function<QString()> choosePdfPath; // empty when the user cancels; tests replace it
-    QString lastPdf;
-    int lastPages = 0;
+    void PrepToPrint() override;
 
   protected:
-    void done(int result) override; // FormClose: the eighteen values are stored however it closes
+    void done(int result) override; // the eighteen values are stored however it closes
+    std::unique_ptr<print::ReportRows> reportRows() override;
 
   private:
-    std::unique_ptr<print::ReportRows> reportRows();
     void readBoxes();
     void AlphaTagSpinEditChange(int value);
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void PdfButtonClick();
 
     engine::Table& channelTable_;
     core::SettingsStore& settings_;

@@ -64,6 +64,7 @@ ReferenceForm::ReferenceForm(reftables::ReferenceTable& table, core::Prompter& p
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName("DBGrid1");
     DBGrid1->setModel(model_);
+    cursor_.attach(DBGrid1, model_, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -159,26 +160,17 @@ void ReferenceForm::titleColumns() {
 }
 
 void ReferenceForm::sync() {
-    if (syncing_) return;
-    syncing_ = true;
-    Table& t = ref_.table();
-    const bool columnsWere = model_->columnCount() > 0;
-    model_->refresh();
-    if (!columnsWere && model_->columnCount() > 0) fitColumns();
-    if (t.isOpen() && t.RecNo() > 0) {
-        const int row = model_->rowOf(t.RecNo());
-        if (row >= 0 && DBGrid1->currentIndex().row() != row) {
-            const QModelIndex target = model_->index(row, std::max(0, DBGrid1->currentIndex().column()));
-            DBGrid1->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
-                                                                   QItemSelectionModel::Rows);
-            DBGrid1->scrollTo(target);
-        }
-    }
-    binder_->load();
-    loadRecordExtras();
-    DBNavigator1->sync(&t);
-    PackButton->setEnabled(t.isOpen());
-    syncing_ = false;
+    cursor_.refresh([this] {
+        Table& t = ref_.table();
+        const bool columnsWere = model_->columnCount() > 0;
+        model_->refresh();
+        if (!columnsWere && model_->columnCount() > 0) fitColumns();
+        if (t.isOpen() && t.RecNo() > 0) cursor_.showRow(model_->rowOf(t.RecNo()));
+        binder_->load();
+        loadRecordExtras();
+        DBNavigator1->sync(&t);
+        PackButton->setEnabled(t.isOpen());
+    });
 }
 
 bool ReferenceForm::postPending() {
@@ -237,9 +229,8 @@ void ReferenceForm::PackButtonClick() {
 }
 
 void ReferenceForm::GridRowChanged() {
-    if (syncing_) return;
     Table& t = ref_.table();
-    const long recno = model_->recnoAt(DBGrid1->currentIndex().row());
+    const long recno = cursor_.movedTo();
     if (recno <= 0 || recno == t.RecNo()) return;
     if (postPending()) run([&] { t.GoTo(recno); });
     sync();

@@ -3,6 +3,8 @@
 // signal the main window waits for to refresh its lists.
 #pragma once
 
+#include "ui/widgets/grid_cursor.h"
+
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -90,7 +92,7 @@ class ReferenceForm : public QDialog {
     QVBoxLayout* mainLayout_;
     QHBoxLayout* buttonRow_;
     QGridLayout* fields_;
-    bool syncing_ = false;
+    GridCursor cursor_; // keeps the grid and the fields on the current record
 
   private:
     // Titles every grid column with its field's label, as the fields above the grid are labelled.

@@ -1,7 +1,7 @@
 #include "ui/trunked/download_form.h"
 
 #include "ui/trunked/check_box_state.h"
-#include "ui/widgets/help.h"
+#include "ui/trunked/transfer_rows.h"
 #include "ui/widgets/window_placement.h"
 
 #include "core/prompter.h"
@@ -73,20 +73,13 @@ TDownloadForm::TDownloadForm(scanner::ScannerLink& link, core::SettingsStore& se
         checkBox("DownLoadPrioritiesCheckBox", tr("Download Priorities to Quorvane Custom Check Field"));
     DownloadBeepAlertCheckBox = checkBox("DownloadBeepAlertCheckBox", tr("Download Beep Alert"));
 
-    DownloadButton = new QPushButton(tr("&Download"), this);
-    DownloadButton->setObjectName("DownloadButton");
-    DownloadButton->setDefault(true);
-    StopDownloadingButton = new QPushButton(tr("&Stop Downloading"), this);
-    StopDownloadingButton->setObjectName("StopDownloadingButton");
-    StopDownloadingButton->hide();
-    HelpBtn = new QPushButton(tr("&Help"), this);
-    HelpBtn->setObjectName("HelpBtn");
-    StatusPanel = new QLabel(this);
-    StatusPanel->setObjectName("StatusPanel");
-    StatusPanel->setFrameShape(QFrame::StyledPanel);
-    StatusPanel->setMinimumWidth(200);
-    RecordCountLabel = new QLabel(this);
-    RecordCountLabel->setObjectName("RecordCountLabel");
+    rows_ = makeTransferRows(this, {"DownloadButton", tr("&Download"), "StopDownloadingButton",
+                                    tr("&Stop Downloading"), kHelpTopic});
+    DownloadButton = rows_.run;
+    StopDownloadingButton = rows_.stop;
+    HelpBtn = rows_.help;
+    StatusPanel = rows_.status;
+    RecordCountLabel = rows_.recordCount;
 
     auto* top = new QGridLayout;
     top->addWidget(new QLabel(tr("From Bank:"), this), 0, 0);
@@ -105,25 +98,15 @@ TDownloadForm::TDownloadForm(scanner::ScannerLink& link, core::SettingsStore& se
                          DownLoadPrioritiesCheckBox, DownloadBeepAlertCheckBox})
         boxes->addWidget(b);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(DownloadButton);
-    buttons->addWidget(StopDownloadingButton);
-    buttons->addStretch();
-    buttons->addWidget(HelpBtn);
-    auto* status = new QHBoxLayout;
-    status->addWidget(StatusPanel, 1);
-    status->addWidget(RecordCountLabel);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(boxes);
     layout->addStretch();
-    layout->addLayout(buttons);
-    layout->addLayout(status);
+    layout->addLayout(rows_.buttons);
+    layout->addLayout(rows_.statusRow);
 
     connect(DownloadButton, &QPushButton::clicked, this, &TDownloadForm::DownloadButtonClick);
     connect(StopDownloadingButton, &QPushButton::clicked, this, &TDownloadForm::StopDownloadingButtonClick);
-    connect(HelpBtn, &QPushButton::clicked, this, [] { showHelpTopic(kHelpTopic); });
     connect(SystemsComboBox, &QComboBox::currentTextChanged, this, &TDownloadForm::SystemsComboBoxChange);
     connect(DownloadFromBankComboBox, &QComboBox::currentIndexChanged, this,
             &TDownloadForm::DownloadFromBankComboBoxChange);
@@ -150,7 +133,7 @@ void TDownloadForm::showEvent(QShowEvent* event) {
         }
         SystemsComboBox->setCurrentIndex(-1);
         SystemsComboBox->setEditText({});
-        const trunked::DownloadCheckBoxes& b = trunked::downloadCheckBoxes(link_.model());
+        const trunked::DownloadCheckBoxes b = trunked::downloadCheckBoxes(link_.model());
         applyCheckBoxState(DownloadFleetMapCheckBox, b.fleetMap);
         applyCheckBoxState(DownLoadPrioritiesCheckBox, b.priorities);
         applyCheckBoxState(DownloadBeepAlertCheckBox, b.beepAlert);
@@ -208,12 +191,10 @@ void TDownloadForm::DownloadButtonClick() {
     download.onScanListsStart = onScanListsStart;
     download.onFrequenciesFilterCleared = onFrequenciesFilterCleared;
     running_ = &download;
-    DownloadButton->setEnabled(false);
-    StopDownloadingButton->show();
+    rows_.setRunning(true);
     outcome_ = download.run(o);
     running_ = nullptr;
-    StopDownloadingButton->hide();
-    DownloadButton->setEnabled(true);
+    rows_.setRunning(false);
     if (outcome_ == trunked::Outcome::MissingChoice)
         (o.bankPosition < 0 ? static_cast<QWidget*>(DownloadFromBankComboBox) : SystemsComboBox)->setFocus();
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "trunked/window_options.h"
+#include "ui/trunked/transfer_rows.h"
 
 #include <QDialog>
 
@@ -68,6 +69,7 @@ class TDownloadForm : public QDialog {
     trunked::TrunkedDownload* running_ = nullptr;
     trunked::Outcome outcome_ = trunked::Outcome::MissingChoice;
     bool shown_ = false;
+    TransferRows rows_;
 
     QComboBox* DownloadFromBankComboBox;
     QComboBox* SystemsComboBox;

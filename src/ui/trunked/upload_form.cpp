@@ -1,7 +1,7 @@
 #include "ui/trunked/upload_form.h"
 
 #include "ui/trunked/check_box_state.h"
-#include "ui/widgets/help.h"
+#include "ui/trunked/transfer_rows.h"
 #include "ui/widgets/window_placement.h"
 
 #include "core/data_folder.h"
@@ -92,20 +92,13 @@ TUploadForm::TUploadForm(scanner::ScannerLink& link, core::SettingsStore& settin
     SnapshotStatusLabel = new QLabel(this);
     SnapshotStatusLabel->setObjectName("SnapshotStatusLabel");
 
-    UploadButton = new QPushButton(tr("&Upload"), this);
-    UploadButton->setObjectName("UploadButton");
-    UploadButton->setDefault(true);
-    StopUploadingButton = new QPushButton(tr("&Stop Uploading"), this);
-    StopUploadingButton->setObjectName("StopUploadingButton");
-    StopUploadingButton->hide();
-    HelpBtn = new QPushButton(tr("&Help"), this);
-    HelpBtn->setObjectName("HelpBtn");
-    StatusPanel = new QLabel(this);
-    StatusPanel->setObjectName("StatusPanel");
-    StatusPanel->setFrameShape(QFrame::StyledPanel);
-    StatusPanel->setMinimumWidth(200);
-    RecordCountLabel = new QLabel(StatusPanel);
-    RecordCountLabel->setObjectName("RecordCountLabel");
+    rows_ = makeTransferRows(
+        this, {"UploadButton", tr("&Upload"), "StopUploadingButton", tr("&Stop Uploading"), kHelpTopic});
+    UploadButton = rows_.run;
+    StopUploadingButton = rows_.stop;
+    HelpBtn = rows_.help;
+    StatusPanel = rows_.status;
+    RecordCountLabel = rows_.recordCount;
 
     auto* top = new QGridLayout;
     top->addWidget(new QLabel(tr("System:"), this), 0, 0);
@@ -136,27 +129,17 @@ TUploadForm::TUploadForm(scanner::ScannerLink& link, core::SettingsStore& settin
     boxes->addWidget(snapshotOptions.snapshot, 8, 0);
     boxes->addWidget(snapshotOptions.verify, 8, 1);
 
-    auto* status = new QHBoxLayout;
-    status->addWidget(StatusPanel, 1);
-    status->addWidget(RecordCountLabel);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(UploadButton);
-    buttons->addWidget(StopUploadingButton);
-    buttons->addStretch();
-    buttons->addWidget(HelpBtn);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(boxes);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(rows_.buttons);
     layout->addWidget(LeftOutLabel);
     layout->addWidget(SnapshotStatusLabel);
-    layout->addLayout(status);
+    layout->addLayout(rows_.statusRow);
 
     connect(UploadButton, &QPushButton::clicked, this, &TUploadForm::UploadButtonClick);
     connect(StopUploadingButton, &QPushButton::clicked, this, &TUploadForm::StopUploadingButtonClick);
-    connect(HelpBtn, &QPushButton::clicked, this, [] { showHelpTopic(kHelpTopic); });
     connect(SystemsComboBox, &QComboBox::activated, this, &TUploadForm::SystemsComboBoxChange);
     connect(UploadToBankComboBox, &QComboBox::currentIndexChanged, this,
             &TUploadForm::UploadToBankComboBoxChange);
@@ -193,7 +176,7 @@ void TUploadForm::showEvent(QShowEvent* event) {
 }
 
 void TUploadForm::applyModel() {
-    const trunked::UploadCheckBoxes& b = trunked::uploadCheckBoxes(link_.model());
+    const trunked::UploadCheckBoxes b = trunked::uploadCheckBoxes(link_.model());
     applyCheckBoxState(UploadFleetMapCheckBox, b.fleetMap);
     applyCheckBoxState(UpLoadPrioritiesCheckBox, b.priorities);
     applyCheckBoxState(UploadBeepAlertCheckBox, b.beepAlert);
@@ -267,16 +250,14 @@ void TUploadForm::UploadButtonClick() {
     const snapshots::GuardOptions guard{snapshotOptions.snapshot->isChecked(),
                                         snapshotOptions.verify->isChecked(), core::dataFolder(),
                                         snapshots::IncompleteSnapshot::Ask};
-    UploadButton->setEnabled(false);
-    StopUploadingButton->show();
+    rows_.setRunning(true);
     SnapshotStatusLabel->clear();
     const auto g = snapshots::runGuardedTrunkedUpload(
         link_, link_.prompter(), settings_, o, run, guard,
         [this](const QString& text) { SnapshotStatusLabel->setText(text); });
     outcome_ = g.outcome;
     running_ = nullptr;
-    StopUploadingButton->hide();
-    UploadButton->setEnabled(true);
+    rows_.setRunning(false);
     if (outcome_ == trunked::Outcome::MissingChoice && !g.stoppedBeforeUpload)
         (o.system.isEmpty() ? static_cast<QWidget*>(SystemsComboBox) : UploadToBankComboBox)->setFocus();
     if (g.stoppedBeforeUpload) SnapshotStatusLabel->setText(tr("Nothing was uploaded."));

@@ -4,6 +4,7 @@
 #include "trunked/left_out.h"
 #include "trunked/window_options.h"
 #include "ui/snapshots/snapshot_options.h"
+#include "ui/trunked/transfer_rows.h"
 
 #include <functional>
 
@@ -67,6 +68,7 @@ class TUploadForm : public QDialog {
     trunked::TrunkedUpload* running_ = nullptr;
     trunked::Outcome outcome_ = trunked::Outcome::MissingChoice;
     bool shown_ = false;
+    TransferRows rows_;
 
     QComboBox* SystemsComboBox;
     QLabel* TTTypeLabel;
