@@ -49,6 +49,10 @@ bool PtyServer::open(QString* error) {
     }
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     if (wake_[0] < 0 && ::pipe(wake_) != 0) return fail("pipe");
+    // A program started from this process (a test running the command-line tool) must not keep
+    // the device alive: when the scanner vanishes, its end hangs up.
+    for (int fd : {master_, slave_, wake_[0], wake_[1]})
+        ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
     ::fcntl(wake_[1], F_SETFL, ::fcntl(wake_[1], F_GETFL) | O_NONBLOCK);
     return true;
 }

@@ -87,9 +87,11 @@ void SerialLine::lineComplete(const QByteArray& line, qint64 atNs) {
     qint64 extraNs = 0;
     for (ActiveFault& f : faults_) {
         if (isWriteFault(f.fault)) continue;
-        if (!line.startsWith(f.fault.match)) continue;
-        if (f.seen++ < f.fault.skip) continue;
-        if (f.fault.count >= 0 && f.hits >= f.fault.count) continue;
+        if (!(f.fault.onward && f.hits > 0)) {
+            if (!line.startsWith(f.fault.match)) continue;
+            if (f.seen++ < f.fault.skip) continue;
+            if (f.fault.count >= 0 && f.hits >= f.fault.count) continue;
+        }
         ++f.hits;
         switch (f.fault.kind) {
         case Fault::Kind::NoReply:

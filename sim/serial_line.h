@@ -31,6 +31,7 @@ struct Fault {
     int count = -1;   // matching commands it hits; -1: all of them
     int truncateTo = 2;
     int delayMs = 500;
+    bool onward = false; // once it hits, it hits every later command too (a scanner gone quiet)
 };
 
 class SerialLine {

@@ -30,6 +30,18 @@ ChannelDownload::ChannelDownload(scanner::ScannerLink& link, Table& table, Chann
                                  core::Prompter& prompter)
     : link_(link), table_(table), rules_(rules), prompter_(prompter) {}
 
+QString ChannelDownloadResult::stoppedText() const {
+    return scanner::stoppedText("Downloading", contact, scanner::lastText("channel read", lastChannel));
+}
+
+bool ChannelDownload::inContact() {
+    const scanner::Contact contact = link_.checkContact();
+    if (contact == scanner::Contact::Ok) return true;
+    result_.contact = contact;
+    status(0, result_.stoppedText());
+    return false;
+}
+
 bool ChannelDownload::locate(const QString& expression) {
     table_.First();
     return table_.Locate(expression.toStdString(), false) > 0;
@@ -46,6 +58,7 @@ ChannelDownloadResult ChannelDownload::run(const ChannelDownloadOptions& given) 
     rules_.busy = true; // the written values are the scanner's, not Easy Add's
     prompter_.setCancelRequested(false);
     link_.SetQuSwitch(false);
+    if (!inContact()) return finish();
     link_.SetIdSwitch(false);
     link_.DrainReply(256);
     status(0, "Downloading Frequencies...");
@@ -53,7 +66,7 @@ ChannelDownloadResult ChannelDownload::run(const ChannelDownloadOptions& given) 
     result_.ran = true;
     QChar previousBank = '-';
     try {
-        for (int n = o.start; n <= o.stop; ++n) {
+        for (int n = o.start; n <= o.stop && result_.contact == scanner::Contact::Ok; ++n) {
             prompter_.processEvents();
             if (prompter_.cancelRequested()) {
                 result_.cancelled = true;
@@ -68,7 +81,9 @@ ChannelDownloadResult ChannelDownload::run(const ChannelDownloadOptions& given) 
                 if (letter != previousBank) {
                     previousBank = letter;
                     bankWork(letter, o);
+                    if (result_.contact != scanner::Contact::Ok) break;
                     if (features_.extraReadAtNewBank) link_.ReadChannel(n);
+                    if (!inContact()) break;
                 }
             }
             downloadChannel(n, o);
@@ -77,7 +92,11 @@ ChannelDownloadResult ChannelDownload::run(const ChannelDownloadOptions& given) 
         if (table_.state() != Table::State::Browse) table_.Cancel();
         prompter_.message(QString::fromStdString(e.what()), core::Prompter::Icon::Error);
     }
-    if (!result_.cancelled) {
+    return finish();
+}
+
+ChannelDownloadResult ChannelDownload::finish() {
+    if (!result_.cancelled && result_.contact == scanner::Contact::Ok) {
         status(0, {});
         status(1, {});
     }
@@ -89,10 +108,14 @@ void ChannelDownload::bankWork(QChar letter, const ChannelDownloadOptions& o) {
     const int first = firstChannelOfBank(letter, features_.bankSize);
     if (o.bankAlphaTags) {
         status(1, "Downloading Bank AlphaTag...");
-        QString tag = link_.ReadBankAlphaTag(letter);
-        if (!link_.lastReadKnown()) tag = link_.ReadBankAlphaTag(letter);
+        QString tag = link_.ReadBankAlphaTag(letter, o.exactTags);
+        if (!link_.lastReadKnown()) {
+            if (!inContact()) return;
+            tag = link_.ReadBankAlphaTag(letter, o.exactTags);
+        }
+        if (!inContact()) return;
         if (!link_.lastReadKnown()) result_.unreadBankTags += letter;
-        if (!tag.isEmpty() && link_.lastReadKnown()) {
+        if (!tag.trimmed().isEmpty() && link_.lastReadKnown()) {
             status(1, "DownLoadAlphaTag...");
             // A second download updates the bank's label row; another row would only be hidden by
             // the unique index.
@@ -115,7 +138,11 @@ void ChannelDownload::bankWork(QChar letter, const ChannelDownloadOptions& o) {
     if (o.priorities && !o.singleChannel) {
         const int lo = first, hi = lo + features_.bankSize - 1;
         int p = link_.ReadBankPriorityChannel(letter);
-        if (!link_.lastReadKnown()) p = link_.ReadBankPriorityChannel(letter);
+        if (!link_.lastReadKnown()) {
+            if (!inContact()) return;
+            p = link_.ReadBankPriorityChannel(letter);
+        }
+        if (!inContact()) return;
         // A priority that could not be read leaves the row the file has.
         if (!link_.lastReadKnown()) {
             result_.unreadBankPriorities += letter;
@@ -155,7 +182,7 @@ bool ChannelDownload::readChannel(int n, const ChannelDownloadOptions& o, Channe
     // Every read is sent as on any scanner; one the scanner has no answer for ("ERR") does not count.
     bool known = true;
     auto note = [&](bool counts) { known = known && (!counts || link_.lastReadKnown()); };
-    v.alphaTag = link_.ReadChannelAlphaTag(n);
+    v.alphaTag = link_.ReadChannelAlphaTag(n, o.exactTags);
     note(features_.alphaTags);
     v.mode = link_.ReadReceiveMode();
     note(true);
@@ -183,15 +210,19 @@ bool ChannelDownload::readChannel(int n, const ChannelDownloadOptions& o, Channe
 void ChannelDownload::downloadChannel(int n, const ChannelDownloadOptions& o) {
     status(1, "Downloading Channel " + QString::number(n));
     ChannelValues v;
-    // A read that went wrong is asked once more before the channel counts as unread.
+    // A read that went wrong is asked once more before the channel counts as unread; a scanner
+    // that went away or silent stops the download there instead.
     bool known = readChannel(n, o, v);
     if (!v.reading.frequency.isEmpty()) result_.answered = true;
+    if (!inContact()) return;
     if (!known) known = readChannel(n, o, v);
     if (!v.reading.frequency.isEmpty()) result_.answered = true;
+    if (!inContact()) return;
     if (!known) {
         result_.unreadChannels.push_back(n);
         return;
     }
+    result_.lastChannel = n;
     const scanner::ChannelReading& reading = v.reading;
     const QString& alphaTag = v.alphaTag;
     const QString& mode = v.mode;

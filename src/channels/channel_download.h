@@ -4,6 +4,7 @@
 #pragma once
 
 #include "channels/channel_features.h"
+#include "scanner/contact.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,8 @@ struct ChannelDownloadOptions {
     // back leaves each channel as it was.
     std::vector<int> onlyChannels; // ascending
     bool blankChannelDetails = false;
+    // Channel and bank tags as the scanner holds them, leading blanks and all.
+    bool exactTags = false;
 };
 
 struct ChannelDownloadResult {
@@ -43,6 +46,12 @@ struct ChannelDownloadResult {
     bool cancelled = false;
     bool answered = false; // at least one channel read gave a reply
     int added = 0, updated = 0, bankRows = 0, priorityRows = 0;
+    // The download stopped because the scanner went away or fell silent; lastChannel is the last
+    // one read whole (0: none).
+    scanner::Contact contact = scanner::Contact::Ok;
+    int lastChannel = 0;
+    // "Downloading Stopped: ..." with the last channel read; empty while in contact.
+    QString stoppedText() const;
     // What the scanner did not answer in its own form, even when asked a second time: those rows
     // are left as they were (nothing read is no proof of an empty channel).
     std::vector<int> unreadChannels;              // ascending
@@ -71,6 +80,9 @@ class ChannelDownload {
     struct ChannelValues;
     void bankWork(QChar letter, const ChannelDownloadOptions& o);
     void downloadChannel(int n, const ChannelDownloadOptions& o);
+    // False (and the download's stop told) once the scanner is gone or silent.
+    bool inContact();
+    ChannelDownloadResult finish();
     // One pass over a channel's reads; false when any of them was not answered in its own form.
     bool readChannel(int n, const ChannelDownloadOptions& o, ChannelValues& v);
     // Goes to the first row matching the expression in the window's order; false when none.

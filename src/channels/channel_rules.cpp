@@ -1,5 +1,9 @@
 #include "channels/channel_rules.h"
 
+#include "channels/bank_file.h"
+#include "channels/channel_values.h"
+#include "engine/field.h"
+
 namespace qv::channels {
 
 namespace {
@@ -59,6 +63,14 @@ void ChannelRules::setChecked(EasyAddItem item, bool on) {
 }
 
 void ChannelRules::attach(engine::Table& table) {
+    // A frequency no scanner channel can hold is refused before it is stored; every path that
+    // posts (grid, imports, command line) reports the refusal as it reports any bad value.
+    table.beforePost = [](engine::Table& t) {
+        if (isChannelRow(t) && !fitsScannerChannel(t.getFloat("Frequency")))
+            throw engine::EngineError(
+                frequencyTooHighText(int(t.getInteger("Channel")), t.getFloat("Frequency")).toStdString());
+        return true;
+    };
     table.afterInsert = [this](engine::Table& t) { afterInsert(t); };
     table.afterPost = [this](engine::Table& t) { afterPost(t); };
     table.afterDelete = [this](engine::Table&) {

@@ -24,22 +24,84 @@ QString numberList(const std::vector<int>& channels) {
 }
 } // namespace
 
+std::vector<ChannelPlacement> plannedPlacements(Table& rows, const ChannelUploadOptions& o) {
+    std::vector<ChannelPlacement> out;
+    if (!rows.isOpen() || rows.RecNo() < 0) return out;
+    const long keep = rows.RecNo();
+    const int stop = std::max(o.start, o.stop);
+    auto check = [&](int channel) {
+        if (isChannelRow(rows)) out.push_back({channel, uint32_t(rows.RecNo())});
+    };
+    if (o.singleRow) {
+        if (rows.GoTo(o.singleRow)) check(int(rows.getInteger("Channel")));
+    } else if (o.selectedOnly) {
+        std::vector<long> selected = o.selected;
+        std::sort(selected.begin(), selected.end());
+        int count = 0;
+        for (uint32_t r : rows.visibleRecords()) {
+            if (!std::binary_search(selected.begin(), selected.end(), long(r)) || o.start + count > stop)
+                continue;
+            rows.GoTo(r);
+            if (!isChannelRow(rows)) continue;
+            check(o.start + count++);
+        }
+    } else {
+        for (uint32_t r : rows.visibleRecords()) {
+            rows.GoTo(r);
+            const int n = int(rows.getInteger("Channel"));
+            if (n >= o.start && n <= stop) check(n);
+        }
+    }
+    if (keep > 0) rows.GoTo(keep);
+    return out;
+}
+
+QStringList rowsOutOfRange(Table& rows, const ChannelUploadOptions& o) {
+    QStringList out;
+    const long keep = rows.isOpen() ? rows.RecNo() : 0;
+    for (const ChannelPlacement& p : plannedPlacements(rows, o)) {
+        rows.GoTo(p.record);
+        if (!fitsScannerChannel(rows.getFloat("Frequency")))
+            out << frequencyTooHighText(p.channel, rows.getFloat("Frequency"));
+    }
+    if (keep > 0) rows.GoTo(keep);
+    return out;
+}
+
+QString outOfRangeText(const QStringList& rows) {
+    return "Nothing was uploaded: these rows have frequencies no scanner channel holds.\n" + rows.join("\n");
+}
+
 QString ChannelUploadResult::summary() const {
     const int ok = written - int(refused.size());
-    QString text = QString::number(ok) + (ok == 1 ? " channel" : " channels") + " written";
+    QString text = QString::number(ok) + (ok == 1 ? " channel" : " channels") + " written, " +
+                   QString::number(unchanged) + " unchanged";
     text += refused.empty() ? QString("; none refused") : "; refused by the scanner: " + numberList(refused);
     if (!toneNotSent.empty()) text += "; tone not in the tone list, none sent: " + numberList(toneNotSent);
     return text;
 }
 
+QString ChannelUploadResult::stoppedText() const {
+    return scanner::stoppedText("Uploading", contact, scanner::lastText("channel written", lastChannel));
+}
+
 ChannelUpload::ChannelUpload(scanner::ScannerLink& link, Table& table, core::Prompter& prompter)
     : link_(link), table_(table), prompter_(prompter) {}
 
-void ChannelUpload::check(bool& refused) {
+bool ChannelUpload::check(bool& refused) {
     if (!link_.lastReply().trimmed().isEmpty()) result_.answered = true;
     // The link counts the commands the scanner refused; a count that grew during this channel
     // means some of its settings did not reach the scanner.
     if (link_.refusedCount() > refusedBefore_) refused = true;
+    const scanner::Contact contact = link_.checkContact();
+    if (contact != scanner::Contact::Ok) stop(contact);
+    return contact == scanner::Contact::Ok;
+}
+
+void ChannelUpload::stop(scanner::Contact contact) {
+    // Nothing more reaches a scanner that is gone; going on would only report channels as written.
+    result_.contact = contact;
+    status(0, result_.stoppedText());
 }
 
 bool ChannelUpload::cancelled() {
@@ -51,13 +113,19 @@ ChannelUploadResult ChannelUpload::run(ChannelUploadOptions o) {
     result_ = {};
     features_ = channelFeatures(link_.model(), link_.scannerModelName());
     if (o.stop < o.start) o.stop = o.start;
-    link_.SetQuSwitch(false);
+    // Refused before anything is sent: the scanner would keep a different frequency.
+    result_.outOfRange = rowsOutOfRange(table_, o);
+    if (!result_.outOfRange.isEmpty()) {
+        prompter_.message(outOfRangeText(result_.outOfRange), core::Prompter::Icon::Error);
+        return result_;
+    }
     bool ignored = false;
-    check(ignored);
+    link_.SetQuSwitch(false);
+    if (!check(ignored)) return result_;
     link_.SetIdSwitch(false);
-    check(ignored);
+    if (!check(ignored)) return result_;
     link_.EnterManualMode();
-    check(ignored);
+    if (!check(ignored)) return result_;
     link_.setAlignment(o.alignment);
     prompter_.setCancelRequested(false);
     if (!table_.isOpen()) return result_;
@@ -66,7 +134,7 @@ ChannelUploadResult ChannelUpload::run(ChannelUploadOptions o) {
         selectionUpload(o);
     else
         rangeUpload(o);
-    if (!result_.cancelled) {
+    if (!result_.cancelled && result_.contact == scanner::Contact::Ok) {
         status(0, {});
         status(1, {});
     }
@@ -104,7 +172,7 @@ void ChannelUpload::selectionUpload(const ChannelUploadOptions& o) {
         table_.GoTo(r);
         if (!isChannelRow(table_)) continue;
         status(0, "Uploading...");
-        uploadChannel(o.start + count, o);
+        if (!uploadChannel(o.start + count, o)) return;
         ++count;
     }
 }
@@ -127,7 +195,7 @@ void ChannelUpload::rangeUpload(const ChannelUploadOptions& o) {
         const int n = int(table_.getInteger("Channel"));
         if (n < o.start || n > o.stop) continue;
         if (isChannelRow(table_)) {
-            uploadChannel(n, o);
+            if (!uploadChannel(n, o)) return;
             continue;
         }
         const QChar letter = bankLetter(n, features_.bankSize);
@@ -139,13 +207,17 @@ void ChannelUpload::rangeUpload(const ChannelUploadOptions& o) {
         } else {
             link_.SetBankPriorityChannel(n, letter);
         }
-        check(refused);
+        if (!check(refused)) return;
         ++result_.bankCommands;
         result_.bankRows.push_back({n, r});
     }
 }
 
-void ChannelUpload::uploadChannel(int n, const ChannelUploadOptions& o) {
+bool ChannelUpload::uploadChannel(int n, const ChannelUploadOptions& o) {
+    if (std::binary_search(o.unchanged.begin(), o.unchanged.end(), n)) {
+        ++result_.unchanged;
+        return true;
+    }
     const QString frequency = scanner::frequencyText(table_.getFloat("Frequency"));
     const bool trunked = table_.getBool("Trunked");
     status(1, "Ch. #: " + QString::number(n) + " " + frequency);
@@ -153,20 +225,20 @@ void ChannelUpload::uploadChannel(int n, const ChannelUploadOptions& o) {
     bool refused = false;
     if (o.uploadStepSizes && features_.stepSizes) {
         link_.ProgramChannelFrequency(n, frequency, trunked);
-        check(refused);
+        if (!check(refused)) return false;
         link_.SetStepSize(stepCommandText(table_.getFloat("StepSize")));
-        check(refused);
+        if (!check(refused)) return false;
     }
     link_.ProgramChannelFrequency(n, frequency, trunked);
-    check(refused);
+    if (!check(refused)) return false;
     prompter_.processEvents();
     const QString mode = QString::fromLatin1(table_.getString("Mode")).trimmed();
     if (!mode.isEmpty()) {
         link_.SetReceiveMode(mode);
-        check(refused);
+        if (!check(refused)) return false;
     }
     link_.SetChannelDelay(table_.getBool("Delay"), int(table_.getInteger("DelayAmt")));
-    check(refused);
+    if (!check(refused)) return false;
     if (features_.tones) {
         const int position = tonePosition(table_.getFloat("Tone"), table_.isEmpty("Tone"));
         if (position < 0) {
@@ -176,23 +248,25 @@ void ChannelUpload::uploadChannel(int n, const ChannelUploadOptions& o) {
         } else {
             const ScannerTone tone = scannerTone(position);
             link_.SetTone(tone.code, tone.lockout);
-            check(refused);
+            if (!check(refused)) return false;
         }
     }
     if (features_.alphaTags) link_.SetChannelAlphaTag(n, QString::fromLatin1(table_.getString("AlphaTag")));
     link_.SetChannelLockout(table_.getBool("ChannelLO"));
-    check(refused);
+    if (!check(refused)) return false;
     link_.SetTapeSwitch(table_.getBool("Tape"));
-    check(refused);
+    if (!check(refused)) return false;
     if (features_.beepAlerts) {
         link_.SetChannelBeepAlert(n, table_.getBool("BeepAlert"));
-        check(refused);
+        if (!check(refused)) return false;
     }
     link_.SetAttenuator(table_.getBool("Attenuate"));
-    check(refused);
+    if (!check(refused)) return false;
     ++result_.written;
+    result_.lastChannel = n;
     result_.channelRows.push_back({n, uint32_t(table_.RecNo())});
     if (refused) result_.refused.push_back(n);
+    return true;
 }
 
 } // namespace qv::channels

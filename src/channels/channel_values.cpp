@@ -117,4 +117,9 @@ QString stepCommandText(double stepMhz) {
     return QString::number(stepMhz, 'g', 12);
 }
 
+QString frequencyTooHighText(int channel, double mhz) {
+    return "Channel " + QString::number(channel) + ": " + QString::number(mhz, 'f', 4) +
+           " MHz is above 999.9999 MHz, the highest frequency a scanner channel holds.";
+}
+
 } // namespace qv::channels

@@ -44,6 +44,15 @@ QChar bankLetter(int channel, int bankSize);
 // The first channel of the bank with this letter.
 int firstChannelOfBank(QChar letter, int bankSize);
 
+// A scanner channel holds frequencies below 1000 MHz: the channel commands carry four integer digits,
+// and the scanner reads a fifth back as a different frequency.
+inline constexpr double kChannelFrequencyLimitMhz = 1000.0;
+inline bool fitsScannerChannel(double mhz) {
+    return mhz < kChannelFrequencyLimitMhz;
+}
+// "Channel 12: 1200.0000 MHz is above 999.9999 MHz, the highest frequency a scanner channel holds."
+QString frequencyTooHighText(int channel, double mhz);
+
 // The step text the upload gives the scanner's step command ("0", "0.005", ... "0.1"); a step of
 // another size gives a text the command sends no code for.
 QString stepCommandText(double stepMhz);

@@ -37,20 +37,36 @@ void SearchRanges::enter() {
     link_.EnterSearchMode();
 }
 
+bool SearchRanges::inContact() {
+    if (contact_ == scanner::Contact::Ok) contact_ = link_.checkContact();
+    return contact_ == scanner::Contact::Ok;
+}
+
+QString SearchRanges::stoppedText() const {
+    if (contact_ == scanner::Contact::Ok) return {};
+    return scanner::contactText(contact_) + (last_.isEmpty() ? QString() : ". " + last_);
+}
+
 QStringList SearchRanges::bankEntries(const std::function<void(const QString&)>& status) {
     QStringList out;
     if (status) status("Loading Search Range");
-    for (int p = 0; p < 10; ++p) {
+    for (int p = 0; p < 10 && inContact(); ++p) {
         const QChar letter = searchBankLetter(p);
         if (status) status(QString("Loading Search Range: ") + letter);
-        out << QString::number(p) + ":" + link_.ReadSearchAlphaTag(letter);
+        const QString tag = link_.ReadSearchAlphaTag(letter);
+        if (!inContact()) break;
+        out << QString::number(p) + ":" + tag;
+        last_ = "Last search bank read: " + QString::number(p);
     }
-    if (status) status({});
+    if (status) status(stoppedText());
     return out;
 }
 
 SearchBank SearchRanges::read(int position) {
+    if (!inContact()) return {};
     const scanner::SearchRangeReading r = link_.ReadSearchRange(searchBankLetter(position));
+    if (!inContact()) return {};
+    last_ = "Last search bank read: " + QString::number(position);
     SearchBank b;
     b.lower = r.lower.trimmed();
     b.upper = r.upper.trimmed();
@@ -60,10 +76,13 @@ SearchBank SearchRanges::read(int position) {
 }
 
 void SearchRanges::write(int position, const SearchBank& b) {
+    if (!inContact()) return;
     const QChar letter = searchBankLetter(position);
     link_.SetSearchAlphaTag(letter, b.alphaTag);
+    if (!inContact()) return;
     link_.WriteSearchRange(letter, b.lower, b.upper, searchModeList().value(b.mode, "AUTO"),
                            searchStepCodes().value(b.step < 0 ? 0 : b.step, "AUTO"));
+    if (inContact()) last_ = "Last search bank written: " + QString::number(position);
 }
 
 } // namespace qv::channels

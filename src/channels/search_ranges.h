@@ -1,6 +1,8 @@
 // The scanner's ten search banks: reading their tags and ranges, and writing one bank back.
 #pragma once
 
+#include "scanner/contact.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -36,14 +38,24 @@ class SearchRanges {
     explicit SearchRanges(scanner::ScannerLink& link) : link_(link) {}
     // Search mode on, as the window does when it opens.
     void enter();
-    // The list entries "0:TAG" .. "9:TAG".
+    // The list entries "0:TAG" .. "9:TAG"; fewer when the scanner went away or silent.
     QStringList bankEntries(const std::function<void(const QString&)>& status = {});
     // Limits, step and mode of one bank (its tag is the list entry's).
     SearchBank read(int position);
     void write(int position, const SearchBank& bank);
 
+    // Whether the scanner was still there after the last of the above; once it is not, nothing
+    // more is sent.
+    scanner::Contact contact() const { return contact_; }
+    // "Lost Contact with the Scanner. Last search bank read: 3" and the like; empty while in contact.
+    QString stoppedText() const;
+
   private:
+    bool inContact();
+
     scanner::ScannerLink& link_;
+    scanner::Contact contact_ = scanner::Contact::Ok;
+    QString last_; // "Last search bank read: 3"
 };
 
 } // namespace qv::channels

@@ -44,7 +44,7 @@ int chUpload(Args args) {
     const char* use = "quorvane-cli ch-upload FILE --port P --model N [--baud B] [--standard-timing] "
                       "[--start N] [--stop N] "
                       "[--selected RECNO,...] [--no-step-sizes] [--align left|center|right] [--no-snapshot] "
-                      "[--no-verify] [--allow-incomplete-snapshot] [--data DIR]";
+                      "[--no-verify] [--allow-incomplete-snapshot] [--write-all] [--data DIR]";
     ConsolePrompter prompter;
     ScannerEnd end(prompter, takeScannerOptions(args, use));
     const int model = end.options.model;
@@ -68,6 +68,7 @@ int chUpload(Args args) {
     guard.verify = !takeFlag(args, "--no-verify");
     if (takeFlag(args, "--allow-incomplete-snapshot"))
         guard.incomplete = snapshots::IncompleteSnapshot::Allow;
+    guard.writeAll = takeFlag(args, "--write-all");
     guard.dataFolder = QString::fromStdString(dataFolderOption(args));
     expectPositional(args, 1, use);
 
@@ -129,6 +130,10 @@ int chDownload(Args args) {
                   .arg(r.updated)
                   .arg(r.bankRows)
                   .arg(r.priorityRows));
+    if (r.contact != scanner::Contact::Ok) {
+        std::fprintf(stderr, "%s\n", r.stoppedText().toUtf8().constData());
+        return 1;
+    }
     if (r.cancelled) return 1;
     if (!r.answered && o.stop >= o.start) {
         std::fprintf(stderr, "No reply from the scanner on %s.\n", end.port.c_str());
@@ -209,6 +214,10 @@ int searchRange(Args args) {
     const channels::SearchBank b = ranges.read(position);
     end.link.CloseScannerPort();
     prompter.printWarnings();
+    if (ranges.contact() != scanner::Contact::Ok) {
+        std::fprintf(stderr, "%s\n", ranges.stoppedText().toUtf8().constData());
+        return 1;
+    }
     if (!answered) {
         std::fprintf(stderr, "No reply from the scanner on %s.\n", end.port.c_str());
         return 1;
@@ -230,7 +239,7 @@ const CommandRegistration registrations[] = {
      "ch-upload FILE --port P --model N [--baud B] [--standard-timing] [--start N] [--stop N] [--selected "
      "RECNO,...] "
      "[--no-step-sizes] [--align left|center|right] [--no-snapshot] [--no-verify] "
-     "[--allow-incomplete-snapshot] [--data DIR]",
+     "[--allow-incomplete-snapshot] [--write-all] [--data DIR]",
      "Writes the bank file's rows to the scanner's channels: by range (each row to its own channel)\n"
      "or, with --selected, the given records to consecutive channels from --start.\n"
      "Before writing it reads what the upload will overwrite and keeps it as a bank file in\n"
@@ -240,10 +249,13 @@ const CommandRegistration registrations[] = {
      "unless --allow-incomplete-snapshot is given: the snapshot is then kept, marked incomplete.\n"
      "After writing it reads the channels back and compares them field by field, reading a channel\n"
      "that differs once more; --no-verify skips that. Snapshot and read-back notes go to standard\n"
-     "error, with the items the read-back could not read.\n"
-     "Exit status: 0 written and verified; 1 the scanner did not answer, the snapshot failed or is\n"
-     "incomplete, the read-back could not read an item, or it found differences, printed after\n"
-     "the status lines as tab-separated lines:\n"
+     "error, with the items the read-back could not read. A channel the snapshot shows holding\n"
+     "every field as its row would write it is not written again nor read back (\"N channels\n"
+     "written, M unchanged\"); --write-all writes every channel.\n"
+     "Exit status: 0 written and verified; 1 the scanner did not answer or went away, a row's\n"
+     "frequency does not fit a scanner channel, the snapshot failed or is incomplete, the\n"
+     "read-back could not read an item, or it found differences, printed after the status lines\n"
+     "as tab-separated lines:\n"
      "CHANNEL-OR-BANK  FIELD  MEANT  SCANNER-HAS; 2 bad arguments or an unreadable file."},
     {"ch-download", chDownload,
      "ch-download FILE --port P --model N [--baud B] [--standard-timing] --start N --stop N [--blank] "

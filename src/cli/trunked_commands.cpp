@@ -358,21 +358,19 @@ int alphaTag(Args args) {
         link.link.CloseScannerPort();
         return 1;
     }
-    int code = 0;
-    if (write) {
-        trunked::uploadAlphaTag(link.link, a, tagText, alignment);
-    } else {
-        const QString read = trunked::downloadAlphaTag(link.link, a, alignment);
-        if (link.link.lastReply().isEmpty()) {
-            std::fprintf(stderr, "No reply from the scanner on %s.\n", port.c_str());
-            code = 1;
-        } else {
-            std::printf("%s\n", read.toUtf8().constData());
-        }
-    }
-    if (!link.link.isOpen()) code = 1;
+    scanner::Contact contact = scanner::Contact::Ok;
+    QString read;
+    if (write)
+        contact = trunked::uploadAlphaTag(link.link, a, tagText, alignment);
+    else
+        read = trunked::downloadAlphaTag(link.link, a, alignment, &contact);
     link.link.CloseScannerPort();
-    return code;
+    if (contact != scanner::Contact::Ok) {
+        std::fprintf(stderr, "%s on %s.\n", scanner::contactText(contact).toUtf8().constData(), port.c_str());
+        return 1;
+    }
+    if (!write) std::printf("%s\n", read.toUtf8().constData());
+    return 0;
 }
 
 const CommandRegistration registrations[] = {

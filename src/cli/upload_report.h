@@ -31,6 +31,10 @@ inline int finishChannelUpload(const snapshots::GuardedChannelUpload& g, Scanner
         std::fprintf(stderr, "No reply from the scanner on %s.\n", end.port.c_str());
         return 1;
     }
+    if (g.stoppedBeforeUpload && (g.contact != scanner::Contact::Ok || g.rowsRefused)) {
+        std::fprintf(stderr, "%s\n", g.error.toUtf8().constData());
+        return 1;
+    }
     if (g.stoppedBeforeUpload) {
         std::fprintf(stderr, "%s%s\n", g.error.toUtf8().constData(),
                      g.snapshotIncomplete ? kAllowIncompleteHint
@@ -38,8 +42,14 @@ inline int finishChannelUpload(const snapshots::GuardedChannelUpload& g, Scanner
         return 1;
     }
     const auto& r = g.upload;
+    if (!r.ran && r.contact != scanner::Contact::Ok)
+        std::fprintf(stderr, "%s\n", r.stoppedText().toUtf8().constData());
     if (!r.ran) return 1;
     printLine(r.summary());
+    if (r.contact != scanner::Contact::Ok) {
+        std::fprintf(stderr, "%s\n", r.stoppedText().toUtf8().constData());
+        return 1;
+    }
     if (r.cancelled) return 1;
     if (!r.answered) {
         std::fprintf(stderr, "No reply from the scanner on %s.\n", end.port.c_str());

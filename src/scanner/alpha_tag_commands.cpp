@@ -29,12 +29,14 @@ void ScannerLink::SetSearchAlphaTag(QChar range, const QString& tag) {
     exchange(QStringLiteral("TA S ") + range + QLatin1Char(' ') + alignedTag(tag, alignment_), 10);
 }
 
-QString ScannerLink::ReadChannelAlphaTag(int channel) {
-    return channelTag(read(QStringLiteral("TA C ") + channelNumberText(channel), 50, "TA C "));
+QString ScannerLink::ReadChannelAlphaTag(int channel, bool keepLeadingBlanks) {
+    const QString reply = read(QStringLiteral("TA C ") + channelNumberText(channel), 50, "TA C ");
+    return keepLeadingBlanks ? channelTagAsHeld(reply) : channelTag(reply);
 }
 
-QString ScannerLink::ReadBankAlphaTag(QChar bankLetter) {
-    return bankTag(read(QStringLiteral("TA B ") + bankLetter, 40, "TA B "));
+QString ScannerLink::ReadBankAlphaTag(QChar bankLetter, bool keepLeadingBlanks) {
+    const QString reply = read(QStringLiteral("TA B ") + bankLetter, 40, "TA B ");
+    return keepLeadingBlanks ? bankTagAsHeld(reply) : bankTag(reply);
 }
 
 QString ScannerLink::ReadScanListAlphaTag(QChar bankLetter, QChar listLetter) {

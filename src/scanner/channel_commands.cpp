@@ -2,6 +2,9 @@
 #include "scanner/scanner_link.h"
 
 #include "scanner/command_text.h"
+#include "scanner/reply_parsers.h"
+
+#include <algorithm>
 
 namespace qv::scanner {
 
@@ -108,7 +111,17 @@ bool ScannerLink::ReadChannelBeepAlert(int channel) {
 }
 
 int ScannerLink::ReadBankPriorityChannel(QChar bankLetter) {
-    return bankPriorityChannel(read(QStringLiteral("PC ") + bankLetter, 10, "PC "));
+    const QString reply = read(QStringLiteral("PC ") + bankLetter, 10, "PC ");
+    const int channel = bankPriorityChannel(reply);
+    // Channel 1000 travels as "000", as it is sent. Only a scanner with 1000 channels has it, and
+    // only in its last bank (the upload names channels past the tenth bank with "J" too); in any
+    // other bank "000" is no priority channel.
+    const int bankSize = std::max(1, traits().bankSize);
+    const QChar lastBank = QLatin1Char(char('A' + std::min((1000 - 1) / bankSize, 9)));
+    if (channel == 0 && traits().channelCount >= 1000 && bankLetter == lastBank &&
+        cutAtCR(fromFirst(reply, QLatin1Char('P'))).mid(4) == QLatin1String("000"))
+        return 1000;
+    return channel;
 }
 
 void ScannerLink::SelectChannelBankBC245(QChar bankDigit) {

@@ -3,6 +3,10 @@
 #include <QElapsedTimer>
 #include <QSerialPortInfo>
 
+#if defined(Q_OS_UNIX)
+#include <poll.h>
+#endif
+
 namespace qv::scanner {
 
 OpenFailure::Kind openFailureKind(QSerialPort::SerialPortError error) {
@@ -70,12 +74,22 @@ bool QtSerialTransport::isModem() const {
            info.manufacturer().contains(QLatin1String("modem"), Qt::CaseInsensitive);
 }
 
+bool QtSerialTransport::hungUp() const {
+#if defined(Q_OS_UNIX)
+    // The port is opened with CLOCAL, so a hang-up is the device gone, never a dropped carrier.
+    pollfd p{int(port_.handle()), POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
+#else
+    return false;
+#endif
+}
+
 bool QtSerialTransport::closeIfGone() {
     // An unplugged adapter reports a resource error; a pseudo-terminal whose other end closed, a read
     // error. Either way the port is of no more use.
     const QSerialPort::SerialPortError error = port_.error();
     if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
-        error == QSerialPort::WriteError) {
+        error == QSerialPort::WriteError || hungUp()) {
         port_.close();
         port_.clearError();
         return true;

@@ -15,7 +15,8 @@ class QtSerialTransport final : public SerialTransport {
 
     bool open(const QString& portName, int bitsPerSecond) override;
     OpenFailure lastOpenFailure() const override { return failure_; }
-    bool isOpen() const override { return port_.isOpen(); }
+    // False too once the device has hung up under the open port.
+    bool isOpen() const override { return port_.isOpen() && !hungUp(); }
     bool setQueueSizes(int inputBytes, int outputBytes) override;
     bool isModem() const override;
     void write(const QByteArray& bytes) override;
@@ -29,6 +30,9 @@ class QtSerialTransport final : public SerialTransport {
     // The device went away (USB adapter pulled, simulator stopped): close, so that the link stops at
     // once instead of running every later read to its time-out.
     bool closeIfGone();
+    // The device reports a hang-up: a pseudo-terminal whose other end closed, an adapter pulled.
+    // Qt notices only on a later read or write, if at all, and a read then just times out.
+    bool hungUp() const;
 
     QSerialPort port_;
     OpenFailure failure_;

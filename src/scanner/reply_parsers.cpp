@@ -34,8 +34,9 @@ QString withoutLeadingZeros(const QString& id) {
     return i == id.size() ? id : id.mid(i);
 }
 
-QString tagAfter(const QString& taReply, int prefixLength) {
-    return withoutLeadingBlanks(cutAtCR(fromFirst(taReply, QLatin1Char('T'))).mid(prefixLength));
+QString tagAfter(const QString& taReply, int prefixLength, bool keepLeadingBlanks = false) {
+    const QString tag = cutAtCR(fromFirst(taReply, QLatin1Char('T'))).mid(prefixLength);
+    return keepLeadingBlanks ? tag : withoutLeadingBlanks(tag);
 }
 
 QString stepKilohertz(const QString& stReply, bool* ok) {
@@ -189,11 +190,19 @@ int bankPriorityChannel(const QString& pcReply) {
     return numberOr(cutAtCR(fromFirst(pcReply, QLatin1Char('P'))).mid(4), -1);
 }
 
-QString channelTag(const QString& taReply) {
+QString channelTagAsHeld(const QString& taReply) {
     // Counted from the reply's start; a reply that is not a tag reply reads as no tag.
     const QString reply = cutAtCR(taReply);
-    if (!reply.startsWith(QLatin1String("TA "))) return {};
-    return reply.size() > 8 ? withoutLeadingBlanks(reply.mid(9, 16)) : QString();
+    if (!reply.startsWith(QLatin1String("TA ")) || reply.size() <= 8) return {};
+    return reply.mid(9, 16);
+}
+
+QString channelTag(const QString& taReply) {
+    return withoutLeadingBlanks(channelTagAsHeld(taReply));
+}
+
+QString bankTagAsHeld(const QString& taReply) {
+    return tagAfter(taReply, 7, true);
 }
 
 QString bankTag(const QString& taReply) {

@@ -57,6 +57,10 @@ int bankPriorityChannel(const QString& pcReply); // -1
 
 QString channelTag(const QString& taReply);
 QString bankTag(const QString& taReply);
+// The same tags with their leading blanks: a copy of the scanner's memory keeps a centred or
+// right-aligned tag as the scanner holds it.
+QString channelTagAsHeld(const QString& taReply);
+QString bankTagAsHeld(const QString& taReply);
 QString scanListTag(const QString& taReply);
 QString idTag(const QString& taReply);
 QString searchTag(const QString& taReply);

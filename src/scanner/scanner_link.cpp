@@ -65,6 +65,7 @@ void ScannerLink::OpenScannerPort() {
         return;
     }
     open_ = true;
+    unanswered_ = false;
     // Bytes left on the line by an earlier session would answer the first command.
     transport_.clearInput();
     reader_.reset();
@@ -126,7 +127,32 @@ void ScannerLink::DrainReply(int n) {
 QString ScannerLink::exchange(const QString& text, int readLength) {
     if (!isOpen()) return {};
     SendCommand(text);
-    return readLength > 0 ? ReadReply(readLength) : QString();
+    if (readLength <= 0) return {};
+    const QString reply = ReadReply(readLength);
+    if (reply.isEmpty()) unanswered_ = true;
+    return reply;
+}
+
+Contact ScannerLink::checkContact(bool replyMissed) {
+    if (open_ && !transport_.isOpen()) return Contact::Lost;
+    if (replyMissed) unanswered_ = true;
+    if (!unanswered_ || !open_) return Contact::Ok;
+    unanswered_ = false;
+    const int refusedBefore = reader_.refusedCount();
+    // The check waits longer than a read of its length would: a scanner (or a machine) slowed down
+    // by load must not be taken for one gone quiet. A fast read returns as soon as the line is in.
+    SendCommand(QStringLiteral("SI"));
+    constexpr int kCheckLimitMs = 1000;
+    const QByteArray bytes = timing_ == LinkTiming::Standard
+                                 ? reader_.readStandard(30, kCheckLimitMs)
+                                 : reader_.readReply(30, kCheckLimitMs, quietGapMs());
+    lastReply_ = QString::fromLatin1(bytes);
+    const QString reply = lastReply_;
+    checkRefusals_ += reader_.refusedCount() - refusedBefore;
+    if (open_ && !transport_.isOpen()) return Contact::Lost;
+    if (!reply.isEmpty()) return Contact::Ok;
+    unanswered_ = true;
+    return Contact::Silent;
 }
 
 QString ScannerLink::read(const QString& text, int readLength, const char* form) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "scanner/clock.h"
+#include "scanner/contact.h"
 #include "scanner/model_traits.h"
 #include "scanner/reply_parsers.h"
 #include "scanner/reply_reader.h"
@@ -92,7 +93,7 @@ class ScannerLink {
     bool lastReadKnown() const { return readKnown_; }
     // Commands the scanner refused ("NG" or "ERR") since the link was made, in either timing. A flow
     // reads it before and after an operation or a channel to tell whether anything of it was refused.
-    int refusedCount() const { return reader_.refusedCount(); }
+    int refusedCount() const { return reader_.refusedCount() - checkRefusals_; }
     // The command line of the latest refusal, e.g. "PM001 08510125".
     QString lastRefusedCommand() const { return QString::fromLatin1(reader_.lastRefusedCommand()); }
     // The silence after which a drain takes the line as quiet: four character times at the speed
@@ -117,6 +118,11 @@ class ScannerLink {
     void SendCR();
     QString ReadReply(int n);
     void DrainReply(int n);
+    // Ok while every command that reads a reply has had one since the last check. After one went
+    // unanswered, a single identification exchange tells a scanner that missed one reply from one
+    // that is gone quiet. Lost as soon as the port has gone away. `replyMissed` adds a reply the
+    // caller collected itself and found missing.
+    Contact checkContact(bool replyMissed = false);
 
     // ---- keypad and mode
     void PressKey(int key, bool hold = false);
@@ -195,8 +201,9 @@ class ScannerLink {
     void SetScanListAlphaTag(QChar bankLetter, QChar listLetter, const QString& tag);
     void SetIdAlphaTag(QChar bankLetter, QChar listLetter, int slot, const QString& tag);
     void SetSearchAlphaTag(QChar range, const QString& tag);
-    QString ReadChannelAlphaTag(int channel);
-    QString ReadBankAlphaTag(QChar bankLetter);
+    // keepLeadingBlanks: the tag as the scanner holds it, for a copy that is to be written back.
+    QString ReadChannelAlphaTag(int channel, bool keepLeadingBlanks = false);
+    QString ReadBankAlphaTag(QChar bankLetter, bool keepLeadingBlanks = false);
     QString ReadScanListAlphaTag(QChar bankLetter, QChar listLetter);
     QString ReadIdAlphaTag(QChar bankLetter, QChar listLetter, int slot);
     QString ReadSearchAlphaTag(QChar range);
@@ -247,6 +254,8 @@ class ScannerLink {
     int speed_ = 9600;
     int alignment_ = 0;
     bool open_ = false;
+    bool unanswered_ = false; // a command's read came back empty since the last contact check
+    int checkRefusals_ = 0;   // "ERR" to the contact check's identification is no refused setting
     QString lastReply_;
     bool readKnown_ = false;
     QString scannerModelName_;

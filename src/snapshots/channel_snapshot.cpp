@@ -47,6 +47,20 @@ QString text(const Table& t, const char* field) {
 QString flag(const Table& t, const char* field) {
     return t.getBool(field) ? QStringLiteral("True") : QStringLiteral("False");
 }
+// A tag as stored, leading blanks kept (a snapshot holds a centred tag as the scanner does).
+QString storedTag(const Table& t) {
+    QString tag = core::fromTable(t.getString("AlphaTag"));
+    while (tag.endsWith(QLatin1Char(' ')))
+        tag.chop(1);
+    return tag;
+}
+// The tag the scanner holds once the upload has written `tag` with the alignment.
+QString heldTag(const QString& tag, int alignment) {
+    QString held = scanner::alignedTag(tag, alignment).left(16);
+    while (held.endsWith(QLatin1Char(' ')))
+        held.chop(1);
+    return held;
+}
 QString toneText(const Table& t) {
     return t.isEmpty("Tone") || t.getFloat("Tone") == 0 ? QString()
                                                         : channels::toneDisplay(t.getFloat("Tone"));
@@ -170,12 +184,20 @@ ChannelRead readChannels(scanner::ScannerLink& link, core::Prompter& prompter, c
             o.onlyChannels = channelList;
             o.blankChannels = true;
             o.blankChannelDetails = true;
+            o.exactTags = true;
             channels::ChannelDownload download(link, t, rules, quiet);
             const channels::ChannelDownloadResult d = download.run(o);
             r.read = d;
             r.unread = d.unreadLines();
             r.answered = d.answered;
             r.channels = d.added + d.updated;
+            if (d.contact != scanner::Contact::Ok) {
+                r.contact = d.contact;
+                r.silent = !d.answered;
+                r.error = scanner::contactText(d.contact).toLower() + " (last channel read: " +
+                          (d.lastChannel > 0 ? QString::number(d.lastChannel) : QString("none")) + ")";
+                return r;
+            }
             if (!quiet.messages.isEmpty()) {
                 r.error = quiet.messages.join("; ");
                 return r;
@@ -240,13 +262,17 @@ struct ReadBack {
             return false;
         }
         read = r.read;
+        return open(path, bankSize);
+    }
+    // An existing copy of the scanner's channels (a snapshot): what it lacks counts as unread.
+    bool open(const QString& path, int bankSize) {
         table.setPath(path.toStdString());
         table.open();
         for (table.First(); !table.Eof(); table.Next()) {
             const int n = int(table.getInteger("Channel"));
             const QChar letter = channels::bankLetter(n, bankSize);
             if (channels::isBankLabelRow(table))
-                bankTag[letter] = text(table, "AlphaTag");
+                bankTag[letter] = storedTag(table);
             else if (channels::isPriorityRow(table))
                 bankPriority[letter] = n;
             else
@@ -298,7 +324,8 @@ void compareWithReadBack(scanner::ScannerLink& link, Table& rows,
                     QString::number(has.getInteger("DelayAmt")));
         if (features.tones && channels::tonePosition(rows.getFloat("Tone"), rows.isEmpty("Tone")) >= 0)
             compare("Tone", toneText(rows), toneText(has));
-        if (features.alphaTags) compare("AlphaTag", text(rows, "AlphaTag").left(16), text(has, "AlphaTag"));
+        if (features.alphaTags)
+            compare("AlphaTag", heldTag(storedTag(rows), options.alignment), storedTag(has));
         compare("ChannelLO", flag(rows, "ChannelLO"), flag(has, "ChannelLO"));
         compare("Tape", flag(rows, "Tape"), flag(has, "Tape"));
         compare("Attenuate", flag(rows, "Attenuate"), flag(has, "Attenuate"));
@@ -320,7 +347,7 @@ void compareWithReadBack(scanner::ScannerLink& link, Table& rows,
                 unreadable << where + " tag";
                 continue;
             }
-            const QString meant = text(rows, "AlphaTag").left(16), has = back.bankTag[letter];
+            const QString meant = heldTag(storedTag(rows), options.alignment), has = back.bankTag[letter];
             if (meant != has) {
                 out.push_back({where, "AlphaTag", meant, has});
                 differing.insert(p.channel);
@@ -377,6 +404,38 @@ Differences verifyChannels(scanner::ScannerLink& link, core::Prompter& prompter,
     return out;
 }
 
+namespace {
+
+// The planned channels whose snapshot holds every field the upload writes as the row has it. A
+// channel the snapshot could not read, or that two rows write, is never among them.
+std::vector<int> unchangedChannels(scanner::ScannerLink& link, Table& rows,
+                                   const channels::ChannelUploadOptions& options, const QString& snapshot) {
+    const ChannelFeatures features = channels::channelFeatures(link.model(), link.scannerModelName());
+    ReadBack held;
+    try {
+        if (!held.open(snapshot, features.bankSize)) return {};
+    } catch (const engine::EngineError&) {
+        return {}; // an unreadable snapshot: every channel is written
+    }
+    KeepPosition keep(rows);
+    channels::ChannelUploadResult planned;
+    std::map<int, int> times;
+    for (const auto& p : channels::plannedPlacements(rows, options)) {
+        planned.channelRows.push_back(p);
+        ++times[p.channel];
+    }
+    Differences differences;
+    QStringList unread;
+    std::set<int> differing;
+    compareWithReadBack(link, rows, options, planned, held, nullptr, differences, unread, differing);
+    std::vector<int> out;
+    for (const auto& [channel, count] : times)
+        if (count == 1 && !differing.count(channel) && !held.channelUnread(channel)) out.push_back(channel);
+    return out;
+}
+
+} // namespace
+
 GuardedChannelUpload runGuardedChannelUpload(scanner::ScannerLink& link, Table& rows,
                                              core::Prompter& prompter, core::SettingsStore& settings,
                                              const channels::ChannelUploadOptions& options,
@@ -387,6 +446,12 @@ GuardedChannelUpload runGuardedChannelUpload(scanner::ScannerLink& link, Table& 
         if (onStep) onStep(t);
     };
     GuardedChannelUpload g;
+    const QStringList outOfRange = channels::rowsOutOfRange(rows, options);
+    if (!outOfRange.isEmpty()) {
+        g.stoppedBeforeUpload = g.rowsRefused = true;
+        g.error = channels::outOfRangeText(outOfRange);
+        return g;
+    }
     if (guard.snapshot) {
         const std::vector<int> planned =
             plannedChannels(rows, options, link.model(), link.scannerModelName());
@@ -420,6 +485,7 @@ GuardedChannelUpload runGuardedChannelUpload(scanner::ScannerLink& link, Table& 
                 discardTemporarySnapshot(temporary);
                 g.stoppedBeforeUpload = true;
                 g.scannerSilent = read.silent;
+                g.contact = read.contact;
                 g.error = snapshotFailedText(why);
                 return g;
             }
@@ -430,10 +496,14 @@ GuardedChannelUpload runGuardedChannelUpload(scanner::ScannerLink& link, Table& 
                  QDir::toNativeSeparators(g.snapshotPath));
         }
     }
+    channels::ChannelUploadOptions o = options;
+    if (!guard.writeAll && !g.snapshotPath.isEmpty())
+        o.unchanged = unchangedChannels(link, rows, options, g.snapshotPath);
     channels::ChannelUpload upload(link, rows, prompter);
     upload.onStatus = onUploadStatus;
-    g.upload = upload.run(options);
-    if (guard.verify && g.upload.ran && !g.upload.cancelled &&
+    g.upload = upload.run(o);
+    g.contact = g.upload.contact;
+    if (guard.verify && g.upload.ran && !g.upload.cancelled && g.upload.contact == scanner::Contact::Ok &&
         (!g.upload.channelRows.empty() || !g.upload.bankRows.empty())) {
         step("Verifying...");
         g.differences =

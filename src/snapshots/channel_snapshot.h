@@ -33,10 +33,11 @@ std::vector<int> plannedChannels(engine::Table& rows, const channels::ChannelUpl
                                  int model, const QString& scannerModelName);
 
 struct ChannelRead {
-    bool ok = false;       // the file is whole and the scanner answered
-    bool answered = false; // at least one channel was read
-    bool silent = false;   // the scanner answered nothing at all
-    QString error;         // why not, in the user's words
+    bool ok = false;                                 // the file is whole and the scanner answered
+    bool answered = false;                           // at least one channel was read
+    bool silent = false;                             // the scanner answered nothing at all
+    scanner::Contact contact = scanner::Contact::Ok; // the scanner went away or silent part way
+    QString error;                                   // why not, in the user's words
     int channels = 0;
     channels::ChannelDownloadResult read; // with what could not be read, even on a second try
     QStringList unread;                   // the same in the user's words: "Channel 21", "Bank A tag"
@@ -69,16 +70,21 @@ struct GuardOptions {
     bool verify = true;
     QString dataFolder; // the snapshot folder is its "Snapshots"
     IncompleteSnapshot incomplete = IncompleteSnapshot::Refuse;
+    // "Write every channel, even unchanged ones": without it, a channel whose snapshot holds every
+    // field the upload writes as the row has it is not written again, nor read back.
+    bool writeAll = false;
 };
 
 struct GuardedChannelUpload {
-    bool stoppedBeforeUpload = false; // the snapshot failed: nothing was written
-    bool scannerSilent = false;       // ... because the scanner answered nothing at all
-    bool snapshotIncomplete = false;  // ... because it could not read every item
-    QString error;                    // why, in the user's words
-    QString snapshotPath;             // empty when none was taken
-    QStringList snapshotUnread;       // what the snapshot could not read
-    QStringList notRestored;          // a restore: what its snapshot lacks, left as it is
+    bool stoppedBeforeUpload = false;                // the snapshot failed: nothing was written
+    bool scannerSilent = false;                      // ... because the scanner answered nothing at all
+    scanner::Contact contact = scanner::Contact::Ok; // ... or went away or silent part way
+    bool rowsRefused = false;        // ... or rows hold what no scanner channel can: nothing was sent
+    bool snapshotIncomplete = false; // ... or it could not read every item
+    QString error;                   // why, in the user's words
+    QString snapshotPath;            // empty when none was taken
+    QStringList snapshotUnread;      // what the snapshot could not read
+    QStringList notRestored;         // a restore: what its snapshot lacks, left as it is
     channels::ChannelUploadResult upload;
     bool verified = false; // the read-back ran
     QString verifyError;   // the read-back itself failed

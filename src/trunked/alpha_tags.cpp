@@ -1,8 +1,11 @@
 #include "trunked/alpha_tags.h"
 
+#include "scanner/scanner_link.h"
+
 namespace qv::trunked {
 
-void uploadAlphaTag(scanner::ScannerLink& link, const TagAddress& a, const QString& tag, int alignment) {
+scanner::Contact uploadAlphaTag(scanner::ScannerLink& link, const TagAddress& a, const QString& tag,
+                                int alignment) {
     link.setAlignment(alignment);
     switch (a.target) {
     case TagTarget::Channel:
@@ -21,9 +24,16 @@ void uploadAlphaTag(scanner::ScannerLink& link, const TagAddress& a, const QStri
         link.SetSearchAlphaTag(a.bank, tag);
         break;
     }
+    bool replyMissed = false;
+    if (a.target == TagTarget::Channel && link.isOpen()) {
+        link.DrainReply(50);
+        replyMissed = link.lastReply().isEmpty();
+    }
+    return link.checkContact(replyMissed);
 }
 
-QString downloadAlphaTag(scanner::ScannerLink& link, const TagAddress& a, int alignment) {
+QString downloadAlphaTag(scanner::ScannerLink& link, const TagAddress& a, int alignment,
+                         scanner::Contact* contact) {
     link.setAlignment(alignment);
     QString tag;
     switch (a.target) {
@@ -42,6 +52,13 @@ QString downloadAlphaTag(scanner::ScannerLink& link, const TagAddress& a, int al
     case TagTarget::SearchRange:
         tag = link.ReadSearchAlphaTag(a.bank);
         break;
+    }
+    if (contact) {
+        // A tag read that got no reply is no empty tag, even when the scanner answers again after.
+        const bool answered = !link.lastReply().isEmpty();
+        *contact = link.checkContact();
+        if (*contact == scanner::Contact::Ok && !answered && link.isOpen())
+            *contact = scanner::Contact::Silent;
     }
     return tag.left(kTagLength);
 }

@@ -4,6 +4,8 @@
 
 #include "trunked/window_options.h"
 
+#include "scanner/contact.h"
+
 #include <QChar>
 #include <QString>
 
@@ -18,10 +20,14 @@ struct TagAddress {
 
 inline constexpr int kTagLength = 16;
 
-// The link's alignment becomes `alignment` for this and later tag commands.
-void uploadAlphaTag(scanner::ScannerLink& link, const TagAddress& address, const QString& tag, int alignment);
+// The link's alignment becomes `alignment` for this and later tag commands. Each returns whether
+// the scanner was still there afterwards (a channel tag's write is answered by a line the command
+// itself does not read; it is collected here so that a silent scanner shows).
+scanner::Contact uploadAlphaTag(scanner::ScannerLink& link, const TagAddress& address, const QString& tag,
+                                int alignment);
 // The tag read, at most 16 characters; empty when nothing was read.
-QString downloadAlphaTag(scanner::ScannerLink& link, const TagAddress& address, int alignment);
+QString downloadAlphaTag(scanner::ScannerLink& link, const TagAddress& address, int alignment,
+                         scanner::Contact* contact = nullptr);
 
 // Highest channel number the model's tag commands address.
 int tagChannelLimit(const scanner::ModelTraits& traits);

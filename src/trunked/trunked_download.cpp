@@ -80,7 +80,9 @@ void TrunkedDownload::heard() {
 
 bool TrunkedDownload::stopped() {
     link_.prompter().processEvents();
-    return stop_ || link_.prompter().cancelRequested() || !link_.isOpen();
+    if (stop_ || link_.prompter().cancelRequested()) return true;
+    if (contact_ == scanner::Contact::Ok) contact_ = link_.checkContact();
+    return contact_ != scanner::Contact::Ok || !link_.isOpen();
 }
 
 Outcome TrunkedDownload::finish(Outcome outcome, const QString& text) {
@@ -92,9 +94,12 @@ Outcome TrunkedDownload::finish(Outcome outcome, const QString& text) {
 }
 
 Outcome TrunkedDownload::stoppedOutcome() {
+    if (contact_ == scanner::Contact::Silent)
+        return finish(Outcome::NoAnswer,
+                      scanner::stoppedText(QStringLiteral("Downloading"), contact_, lastRead_));
     if (!link_.isOpen() && !stop_ && !link_.prompter().cancelRequested())
         return finish(Outcome::PortLost,
-                      QStringLiteral("Downloading Stopped: Lost Contact with the Scanner"));
+                      scanner::stoppedText(QStringLiteral("Downloading"), scanner::Contact::Lost, lastRead_));
     return finish(Outcome::Cancelled, kCanceled);
 }
 
@@ -150,6 +155,8 @@ Outcome TrunkedDownload::run(const DownloadOptions& options) {
     status(QStringLiteral("Opening Communications Port..."));
     link_.OpenScannerPort();
     answered_ = false;
+    contact_ = scanner::Contact::Ok;
+    lastRead_.clear();
     heard();
     status(QStringLiteral("Switching to Bank: ") + bankLetter_);
     link_.SetQuSwitch(false);
@@ -209,6 +216,7 @@ bool TrunkedDownload::downloadFrequencies() {
         status(QStringLiteral("Downloading Channel ") + QString::number(n));
         const scanner::ChannelReading reading = link_.ReadChannel(n);
         heard();
+        if (!reading.frequency.isEmpty()) lastRead_ = scanner::lastText(QStringLiteral("channel read"), n);
         if (reading.frequency.isEmpty() || !reading.trunk) continue;
         if (!frequencies_ || !frequencies_->isOpen()) continue;
         const double mhz = reading.frequency.toDouble();
@@ -306,7 +314,12 @@ bool TrunkedDownload::downloadScanLists(bool tracking) {
             for (int attempt = 0; attempt < 2 && !known; ++attempt) {
                 const QString id = link_.ReadTalkgroupSlot(bankLetter_, list, slot, tracking);
                 heard();
-                if (!link_.lastReadKnown()) continue;
+                if (!link_.lastReadKnown()) {
+                    // A scanner gone away or silent ends the download here.
+                    if (stopped()) return false;
+                    continue;
+                }
+                lastRead_ = QStringLiteral("Last slot read: ") + list + QString::number(slot);
                 recordCount(QString(list) + QString::number(slot) + QLatin1Char(' ') + id);
                 known = id.isEmpty() || id.startsWith(QLatin1String("-----")) ||
                         slotRecord(list, slot, id, slot == prioritySlot);

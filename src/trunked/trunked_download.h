@@ -6,6 +6,8 @@
 
 #include "trunked/window_options.h"
 
+#include "scanner/contact.h"
+
 #include <QString>
 
 #include <QStringList>
@@ -91,6 +93,8 @@ class TrunkedDownload {
     int bankPosition_ = 0;
     bool stop_ = false;
     bool answered_ = false;
+    scanner::Contact contact_ = scanner::Contact::Ok;
+    QString lastRead_; // "Last channel read: 12", for the words of a stop
     QString finalStatus_;
     DownloadCounts counts_;
     UnreadItems unread_;

@@ -170,7 +170,7 @@ TEST_F(ChannelTransfer, RefusedCommandsNameTheirChannels) {
     ChannelUpload upload(s.link, table(), prompter);
     const auto r = upload.run({.start = 1, .stop = 10});
     EXPECT_EQ(r.refused, std::vector<int>{2});
-    EXPECT_EQ(r.summary(), "1 channel written; refused by the scanner: 2");
+    EXPECT_EQ(r.summary(), "1 channel written, 0 unchanged; refused by the scanner: 2");
 }
 
 TEST_F(ChannelTransfer, DownloadKeepsToneNotReadAndUpdatesTheBankLabel) {

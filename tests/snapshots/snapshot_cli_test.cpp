@@ -64,7 +64,7 @@ TEST_F(SnapshotCommands, AlteredWriteExitsOneWithTheDifferenceAndRestoreBringsTh
 
     auto up = cli({"ch-upload", bank, "--port", port, "--model", "3", "--data", data});
     EXPECT_EQ(up.code, 1) << up.err;
-    const std::string tail = "3 channels written; none refused\n2\tChannelLO\tFalse\tTrue\n";
+    const std::string tail = "3 channels written, 0 unchanged; none refused\n2\tChannelLO\tFalse\tTrue\n";
     ASSERT_GE(up.out.size(), tail.size());
     EXPECT_EQ(up.out.substr(up.out.size() - tail.size()), tail) << up.out;
     EXPECT_EQ(up.out.rfind("Uploading...\n", 0), 0u) << up.out;
@@ -187,7 +187,7 @@ TEST_F(SnapshotCommands, ScannerFaultsAtSnapshotVerifyAndRestoreAreToldAndLoseNo
         for (int n = 1; n <= 3; ++n)
             EXPECT_EQ(s.channels[size_t(n)].tag, QString("TAG %1").arg(n)) << n;
     };
-    const std::string written = "3 channels written; none refused\n";
+    const std::string written = "3 channels written, 0 unchanged; none refused\n";
     // The snapshot reads channel 2 once, the verify once more, then a restore's own snapshot.
     const Case cases[] = {
         {"snapshot silent",
@@ -236,7 +236,7 @@ TEST_F(SnapshotCommands, ScannerFaultsAtSnapshotVerifyAndRestoreAreToldAndLoseNo
          false,
          1,
          {"Verify found 1 difference\n"},
-         "3 channels written; none refused\n2\tAlphaTag\tTAG 2\tOLD TWO\n",
+         "3 channels written, 0 unchanged; none refused\n2\tAlphaTag\tTAG 2\tOLD TWO\n",
          [](const State& s) { EXPECT_EQ(s.channels[2].tag, "OLD TWO"); }},
         {"restore of an incomplete snapshot",
          {.kind = Kind::NoReply, .match = "MA002", .count = 2},

@@ -239,7 +239,8 @@ TEST(Download, StopOrALostPortLeaveOnlyWholeRecords) {
         EXPECT_EQ(d.run(p.scanner, bankB(scanner::BC780XLT)),
                   vanish ? Outcome::PortLost : Outcome::Cancelled);
         EXPECT_EQ(d.statuses.last(),
-                  vanish ? "Downloading Stopped: Lost Contact with the Scanner" : "Downloading Canceled");
+                  vanish ? "Downloading Stopped: Lost Contact with the Scanner. Last slot read: E10"
+                         : "Downloading Canceled");
         EXPECT_TRUE(d.allBrowsing());
         // Lists A to E were read and posted before the stop; nothing of F or later.
         EXPECT_EQ(d.talkgroups().size(), 2u) << vanish;

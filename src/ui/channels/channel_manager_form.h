@@ -85,6 +85,9 @@ class TChannelManagerForm : public QDialog {
     QLabel* AlignmentLabel;
     QCheckBox *UploadStepSizesCheckBox, *UploadSelectedCheckBox;
     SnapshotOptionBoxes snapshotOptions; // remembered in the settings' "Snapshots" section
+    // "Write every channel, even unchanged ones" (off: channels the snapshot shows unchanged are
+    // passed over).
+    QCheckBox* WriteAllChannelsCheckBox = nullptr;
     QPushButton *BitBtn1, *BitBtn3, *BitBtn2, *UploadButton, *StopUploadingButton;
     QStatusBar* UploadStatusBar;
     QLabel* UploadStatusPanel[2];

@@ -126,6 +126,11 @@ void TChannelManagerForm::buildUploadPage(QWidget* page) {
     auto* guard = new QHBoxLayout;
     guard->addWidget(snapshotOptions.snapshot);
     guard->addWidget(snapshotOptions.verify);
+    WriteAllChannelsCheckBox = new QCheckBox("Write every channel, even unchanged ones", page);
+    WriteAllChannelsCheckBox->setObjectName("WriteAllChannelsCheckBox");
+    WriteAllChannelsCheckBox->setToolTip(
+        "Without it, a channel the snapshot shows already holding what its row would write is passed over");
+    guard->addWidget(WriteAllChannelsCheckBox);
     guard->addStretch();
     grid->addLayout(guard, 3, 0, 1, 6);
     auto* buttons = new QHBoxLayout;
@@ -337,9 +342,9 @@ void TChannelManagerForm::UploadButtonClick() {
     o.alignment = AlphaTagAlignmentComboBox->currentIndex();
     if (singleChannel_) o.singleRow = file_.table().RecNo();
     setTransferRunning(true, true);
-    const snapshots::GuardOptions guard{snapshotOptions.snapshot->isChecked(),
-                                        snapshotOptions.verify->isChecked(), core::dataFolder(),
-                                        snapshots::IncompleteSnapshot::Ask};
+    const snapshots::GuardOptions guard{
+        snapshotOptions.snapshot->isChecked(), snapshotOptions.verify->isChecked(), core::dataFolder(),
+        snapshots::IncompleteSnapshot::Ask, WriteAllChannelsCheckBox->isChecked()};
     snapshots::GuardedChannelUpload g;
     runGuarded([&] {
         g = snapshots::runGuardedChannelUpload(
@@ -351,6 +356,7 @@ void TChannelManagerForm::UploadButtonClick() {
     // The last step shown was the snapshot's: say where the upload ended.
     if (g.stoppedBeforeUpload) UploadStatusPanel[0]->setText(tr("Nothing was uploaded."));
     const channels::ChannelUploadResult& r = g.upload;
+    if (r.contact != scanner::Contact::Ok) prompter_.message(r.stoppedText(), core::Prompter::Icon::Error);
     // The scanner's refusals are told at the end, channel by channel.
     if (!r.refused.empty() || !r.toneNotSent.empty())
         prompter_.message("Some channels were not written as they stand in the file.",
@@ -358,7 +364,12 @@ void TChannelManagerForm::UploadButtonClick() {
     GuardReport report{g.stoppedBeforeUpload, g.error, g.verifyError, &g.differences, g.snapshotIncomplete,
                        g.unreadable,          {}};
     if (g.scannerSilent) report.error = "The scanner did not answer; nothing was uploaded.";
-    reportGuard(report, prompter_, this, runDialog);
+    // A snapshot stopped by the scanner going away, or rows no channel holds, are no snapshot
+    // trouble that turning snapshots off would mend.
+    if (g.stoppedBeforeUpload && !g.scannerSilent && (g.rowsRefused || g.contact != scanner::Contact::Ok))
+        prompter_.message(g.error, core::Prompter::Icon::Error);
+    else
+        reportGuard(report, prompter_, this, runDialog);
     model_->refresh(true);
     EnableControls(); // the status line says "Ready..." again, not what a find said before
 }
@@ -412,8 +423,10 @@ void TChannelManagerForm::DownLoadButtonClick() {
     setTransferRunning(true, false);
     channels::ChannelDownload download(link_, file_.table(), rules_, prompter_);
     download.onStatus = [this](int panel, const QString& text) { StatusPanel[panel]->setText(text); };
-    runGuarded([&] { download.run(o); });
+    channels::ChannelDownloadResult r;
+    runGuarded([&] { r = download.run(o); });
     setTransferRunning(false, false);
+    if (r.contact != scanner::Contact::Ok) prompter_.message(r.stoppedText(), core::Prompter::Icon::Error);
     EnableControls();
 }
 

@@ -91,6 +91,14 @@ void TSearchForm::showEvent(QShowEvent* event) {
     SearchBanksListBox->addItems(ranges_.bankEntries([this](const QString& text) {
         if (onMainStatus) onMainStatus(text);
     }));
+    tellContact();
+}
+
+void TSearchForm::tellContact() {
+    if (ranges_.contact() != scanner::Contact::Ok && !contactTold_) {
+        contactTold_ = true;
+        prompter_.message(ranges_.stoppedText(), core::Prompter::Icon::Error);
+    }
 }
 
 void TSearchForm::SearchBanksListBoxClick() {
@@ -99,6 +107,7 @@ void TSearchForm::SearchBanksListBoxClick() {
     StatusBar->showMessage("Reading Search Range...");
     AlphaTagEdit->setText(SearchBanksListBox->currentItem()->text().mid(2));
     const channels::SearchBank b = ranges_.read(p);
+    tellContact();
     // A limit or step the scanner does not answer keeps what the control showed.
     if (!b.lower.isEmpty()) LowerLimitMaskEdit->setText(b.lower);
     if (!b.upper.isEmpty()) UpperLimitMaskEdit->setText(b.upper);
@@ -124,6 +133,7 @@ void TSearchForm::BitBtn1Click() {
     SearchBanksListBox->item(p)->setText(QString::number(p) + ":" + b.alphaTag);
     ranges_.write(p, b);
     StatusBar->clearMessage();
+    tellContact();
 }
 
 void TSearchForm::done(int result) {

@@ -46,6 +46,9 @@ class TSearchForm : public QDialog {
   private:
     scanner::ScannerLink& link_;
     core::SettingsStore& settings_;
+    // Tells once that the scanner went away or silent.
+    void tellContact();
+    bool contactTold_ = false;
     core::Prompter& prompter_;
     channels::SearchRanges ranges_;
     bool loaded_ = false;

@@ -1,5 +1,7 @@
 #include "ui/trunked/alpha_tag_form.h"
 
+#include "core/prompter.h"
+
 #include "ui/widgets/window_placement.h"
 
 #include "core/settings_store.h"
@@ -147,13 +149,22 @@ void TAlphaTagForm::addressChange() {
 }
 
 void TAlphaTagForm::UploadButtonClick() {
-    trunked::uploadAlphaTag(link_, address(), AlphaTagEdit->text(),
-                            AlphaTagAlignmentComboBox->currentIndex());
+    tellContact(trunked::uploadAlphaTag(link_, address(), AlphaTagEdit->text(),
+                                        AlphaTagAlignmentComboBox->currentIndex()));
 }
 
 void TAlphaTagForm::DownloadButtonClick() {
-    AlphaTagEdit->setText(
-        trunked::downloadAlphaTag(link_, address(), qMax(0, AlphaTagAlignmentComboBox->currentIndex())));
+    scanner::Contact contact = scanner::Contact::Ok;
+    const QString tag = trunked::downloadAlphaTag(
+        link_, address(), qMax(0, AlphaTagAlignmentComboBox->currentIndex()), &contact);
+    // A tag that could not be read leaves the edit as it was rather than showing it empty.
+    if (contact == scanner::Contact::Ok) AlphaTagEdit->setText(tag);
+    tellContact(contact);
+}
+
+void TAlphaTagForm::tellContact(scanner::Contact contact) {
+    if (contact != scanner::Contact::Ok)
+        link_.prompter().message(scanner::contactText(contact), core::Prompter::Icon::Error);
 }
 
 } // namespace qv::ui

@@ -37,6 +37,8 @@ class TAlphaTagForm : public QDialog {
     void done(int result) override;
 
   private:
+    void tellContact(scanner::Contact contact);
+
     scanner::ScannerLink& link_;
     core::SettingsStore& settings_;
     bool shown_ = false;
