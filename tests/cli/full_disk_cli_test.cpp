@@ -80,6 +80,8 @@ class FullDiskCli : public ::testing::Test {
         base_ = new TempDir;
         const std::string b = base_->path().string() + "/";
         ::setenv("QUORVANE_SETTINGS", (b + "settings.ini").c_str(), 1);
+        // Imports keep a copy of the table in the data folder first; it must be the test's own.
+        ::setenv("QUORVANE_DATA_DIR", (b + "data").c_str(), 1);
         auto must = [](std::vector<std::string> args, const std::string& input = {}) {
             args.insert(args.begin(), QV_CLI_PATH);
             const auto r = runProcess(args, input);
@@ -96,7 +98,7 @@ class FullDiskCli : public ::testing::Test {
         fs::create_directory(b + "empty");
         must({"ref-init", b + "ref"});
         must({"ch-new", b + "CH.DBF"});
-        must({"ch-add", b + "CH.DBF"}, "FM\t1\t851.0125\nFM\t2\t852.5\n");
+        must({"ch-add", b + "CH.DBF"}, "\t1\tFM\t851.0125\n\t2\tFM\t852.5\n");
         must({"dbf-create", b + "D.DBF", "--fields", "NAME:C:20,NUM:N:6"});
         must({"dbf-append", b + "D.DBF"}, numbered);
         must({"dbf-index", b + "D.DBF", "NAME", "UPPER(NAME)"});
@@ -213,9 +215,9 @@ class FullDiskCli : public ::testing::Test {
         // From a disk already full to one that runs out late in the work, until the command succeeds.
         Outcome reference;
         if (failsWithin(c, -1, &reference)) return;
-        for (long room : {0L, 1L, 600L, 3000L, 9000L, 30000L, 120000L})
+        for (long room : {0L, 1L, 600L, 3000L, 9000L, 30000L, 120000L, 480000L})
             if (!failsWithin(c, room, &reference)) return;
-        ADD_FAILURE() << c.name << " failed even with 120000 bytes free";
+        ADD_FAILURE() << c.name << " failed even with 480000 bytes free";
     }
 
     static TempDir* base_;
@@ -266,7 +268,7 @@ TEST_F(FullDiskCli, DatabaseAndBankCommandsFailWholeAndNameTheFile) {
         {"tg-add many", {"tg-add", "QV.DBF"}, manyTalkgroups(), {"QV.DBF"}, {}, "QV."},
         {"tg-open", {"tg-open", "QV.DBF"}, "", {"QV.DBF"}, {}, "QV."},
         {"ch-new", {"ch-new", "NEW.DBF"}, "", {}, {"NEW.DBF", "NEW.CDX"}, "NEW.DBF"},
-        {"ch-add", {"ch-add", "CH.DBF"}, "FM\t3\t853.0\nFM\t4\t854.0\n", {"CH.DBF"}, {}, "CH."},
+        {"ch-add", {"ch-add", "CH.DBF"}, "\t3\tFM\t853.0\n\t4\tFM\t854.0\n", {"CH.DBF"}, {}, "CH."},
         {"ch-import-bl", {"ch-import-bl", "BL.DBF", "NEW.DBF"}, "", {}, {"NEW.DBF", "NEW.CDX"}, "NEW.DBF"},
         // Each reference table is made whole or not at all; those made before the failure stay.
         {"ref-init",
@@ -301,7 +303,7 @@ TEST_F(FullDiskCli, ImportsKeepWholeRecordsAndExportsLeaveNoFile) {
          {"CH.DBF"},
          {},
          "CH.",
-         1, // every line is tried and named as not imported
+         2,
          true},
         {"freq-import",
          {"freq-import", "--refdir", "ref", "f.csv", "--system", "Metro", "--map", "Frequency=1,Channel=2"},

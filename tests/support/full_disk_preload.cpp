@@ -136,6 +136,12 @@ ssize_t copy_file_range(int, off_t*, int, off_t*, size_t, unsigned) {
 
 ssize_t sendfile(int out, int in, off_t* offset, size_t n) {
     static auto next = real<ssize_t (*)(int, int, off_t*, size_t)>("sendfile");
+    // Callers ask for far more than the source holds; count only what can be copied.
+    struct stat st {};
+    const off_t from = offset ? *offset : ::lseek(in, 0, SEEK_CUR);
+    if (::fstat(in, &st) == 0 && S_ISREG(st.st_mode) && from >= 0)
+        n = std::min<size_t>(n, size_t(std::max<off_t>(0, st.st_size - from)));
+    if (n == 0) return 0;
     const ssize_t fit = fitting(out, -1, n);
     return fit < 0 ? -1 : next(out, in, offset, size_t(fit));
 }
