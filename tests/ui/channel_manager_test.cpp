@@ -245,6 +245,27 @@ TEST_F(ChannelManagerWindow, AnUploadTakesTheFindsWordOffTheStatusLine) {
     EXPECT_EQ(f.DBStatusLabel->text(), "Ready...");
 }
 
+// After an upload the status bar says what was written and what was passed over as unchanged: a
+// run that had nothing to write says so rather than nothing.
+TEST_F(ChannelManagerWindow, AnUploadSaysWhatItWroteAndWhatWasUnchanged) {
+    Window w(scanner::BC780XLT, "BC780XLT", settings, prompter);
+    auto& f = w.form;
+    f.chooseSaveFile = [this](const QString&, int*) { return QString::fromStdString(dir.file("CH.DBF")); };
+    f.New1Click();
+    auto& t = f.ChannelTable();
+    f.InsertRecord1Click();
+    t.setInteger("Channel", 5);
+    t.setString("Frequency", "151.0");
+    t.setString("Mode", "FM");
+    t.Post();
+    f.snapshotOptions.snapshot->setChecked(true);
+    f.WriteAllChannelsCheckBox->setChecked(false);
+    f.UploadButton->click();
+    EXPECT_EQ(f.UploadStatusPanel[1]->text(), "1 channel written, 0 unchanged");
+    f.UploadButton->click();
+    EXPECT_EQ(f.UploadStatusPanel[1]->text(), "0 channels written, 1 unchanged");
+}
+
 TEST_F(ChannelManagerWindow, RecordKeysAreTheMainWindowsAndTheMenusSayThem) {
     Window w(scanner::BC780XLT, "BC780XLT", settings, prompter);
     auto& f = w.form;
