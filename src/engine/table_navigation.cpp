@@ -67,23 +67,59 @@ long Table::QueryRecCount() {
     if (visibleCountValid_) return visibleCount_;
     TagIndex* tag = currentTag();
     long n = 0;
+    std::vector<uint32_t> candidates;
     if (tag && tag->unique()) {
         for (long i = 0; i < tag->size(); ++i)
             n += isVisible(tag->recnoAt(i));
     } else if (!filter_ && !hideDeleted_) {
         n = recordCount_;
     } else {
-        const size_t recLen = header_.recordLength;
-        const uint8_t* rec = records();
-        for (long r = 0; r < recordCount_; ++r, rec += recLen) {
-            if (hideDeleted_ && rec[0] == '*') continue;
+        // Read, not mapped: a count touches every record once, and on a large table faulting in
+        // and unmapping every page of the mapping costs more than copying the records.
+        const bool some = filterCandidates(candidates);
+        readRecords(some ? &candidates : nullptr, [&](const uint8_t* rec) {
+            if (hideDeleted_ && rec[0] == '*') return;
             if (!filter_ || filter_->test(rec)) ++n;
-        }
+        });
     }
     checkShortened();
     visibleCount_ = n;
     visibleCountValid_ = true;
     return n;
+}
+
+// Records in record order, copied a span at a time into a buffer that stays in the cache: every
+// record (`only` null) or those numbered in `only` (ascending), a span reaching from one of them
+// to the last that fits with it.
+void Table::readRecords(const std::vector<uint32_t>* only, const std::function<void(const uint8_t*)>& visit) {
+    const size_t recLen = header_.recordLength;
+    if (recLen == 0 || recordCount_ <= 0) return;
+    const long perSpan = std::max<long>(1, long((64 << 10) / recLen));
+    std::vector<uint8_t> span(static_cast<size_t>(perSpan) * recLen);
+    const long total = only ? long(only->size()) : recordCount_;
+    for (long i = 0; i < total;) {
+        const long first = only ? long((*only)[size_t(i)]) : i + 1;
+        long last = first; // the span's last record, and how far through `only` it reaches
+        long next = i + 1;
+        if (only) {
+            while (next < total && long((*only)[size_t(next)]) < first + perSpan)
+                last = long((*only)[size_t(next++)]);
+        } else {
+            last = std::min(recordCount_, first + perSpan - 1);
+            next = last;
+        }
+        const size_t bytes = size_t(last - first + 1) * recLen;
+        const uint64_t at = header_.headerLength + uint64_t(first - 1) * recLen;
+        if (file_.readSome(at, span.data(), bytes) != bytes) failShortened();
+        if (only) {
+            for (long k = i; k < next; ++k)
+                visit(span.data() + size_t(long((*only)[size_t(k)]) - first) * recLen);
+        } else {
+            for (size_t off = 0; off < bytes; off += recLen)
+                visit(span.data() + off);
+        }
+        i = next;
+    }
 }
 
 std::vector<uint32_t> Table::visibleRecords() {
@@ -115,8 +151,14 @@ void Table::forEachVisible(const std::function<bool(long recno)>& visit) {
     TagIndex* tag =
         order_ > 0 && order_ <= static_cast<int>(tags_.size()) ? tags_[size_t(order_ - 1)].get() : nullptr;
     if (!tag) {
-        for (long r = 1; r <= recordCount_; ++r)
-            if (!offer(r)) return;
+        std::vector<uint32_t> candidates;
+        if (filterCandidates(candidates)) {
+            for (uint32_t r : candidates)
+                if (!offer(r)) return;
+        } else {
+            for (long r = 1; r <= recordCount_; ++r)
+                if (!offer(r)) return;
+        }
         checkShortened();
         return;
     }
@@ -229,11 +271,21 @@ void Table::First() {
     // A refused post keeps the record in edit mode; moving on would carry its buffer away.
     if (state_ != State::Browse && !Post()) return;
     recno_ = 0;
-    moveFrom(0, +1);
-    if (recno_ == 0)
+    std::vector<uint32_t> candidates;
+    if (!currentTag() && filterCandidates(candidates)) {
+        const auto found =
+            std::find_if(candidates.begin(), candidates.end(), [&](uint32_t r) { return isVisible(r); });
+        checkShortened();
+        if (found != candidates.end()) recno_ = *found;
+    } else {
+        moveFrom(0, +1);
+    }
+    if (recno_ == 0) {
         bof_ = eof_ = true;
-    else
+    } else {
         bof_ = true;
+        eof_ = false;
+    }
 }
 
 void Table::Last() {
