@@ -471,15 +471,9 @@ GuardedChannelUpload runGuardedChannelUpload(scanner::ScannerLink& link, Table& 
             const QString temporary = temporarySnapshotPath(folder, name);
             const ChannelRead read = readChannels(link, prompter, settings, temporary, planned);
             QString why = read.error;
-            if (read.ok && !read.unread.isEmpty()) {
-                g.snapshotUnread = read.unread;
-                if (!goOnWithIncompleteSnapshot(guard, prompter, read.unread)) {
-                    discardTemporarySnapshot(temporary);
-                    g.stoppedBeforeUpload = g.snapshotIncomplete = true;
-                    g.error = incompleteSnapshotText(read.unread) + " Nothing was uploaded.";
-                    return g;
-                }
-            }
+            if (read.ok && stopsAtIncompleteSnapshot(g, guard, prompter, read.unread, temporary,
+                                                     "Nothing was uploaded."))
+                return g;
             if (!read.ok || !writeUnreadList(temporary, read.unread, &why) ||
                 !publishSnapshot(temporary, folder, name, &why)) {
                 discardTemporarySnapshot(temporary);

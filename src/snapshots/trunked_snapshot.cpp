@@ -482,15 +482,9 @@ GuardedTrunkedUpload runGuardedTrunkedUpload(scanner::ScannerLink& link, core::P
             read = readTrunkedBank(link, prompter, scratchSettings, temporary, options.bankPosition,
                                    plannedTrunkChannels(run.frequencies, options, link.model()));
         }
-        if (read.ok && !read.unread.isEmpty()) {
-            g.snapshotUnread = read.unread;
-            if (!goOnWithIncompleteSnapshot(guard, prompter, read.unread)) {
-                discardTemporarySnapshot(temporary);
-                g.stoppedBeforeUpload = g.snapshotIncomplete = true;
-                g.error = incompleteSnapshotText(read.unread) + " Nothing was uploaded.";
-                return g;
-            }
-        }
+        if (read.ok &&
+            stopsAtIncompleteSnapshot(g, guard, prompter, read.unread, temporary, "Nothing was uploaded."))
+            return g;
         if (read.ok && !publishSnapshot(temporary, folder, name, &read.error)) read.ok = false;
         if (!read.ok) {
             discardTemporarySnapshot(temporary);
@@ -610,15 +604,9 @@ GuardedTrunkedUpload restoreTrunkedSnapshot(scanner::ScannerLink& link, core::Pr
             temporary = temporarySnapshotPath(folder, name);
             read = readTrunkedBank(link, prompter, settings, temporary, chosen.position, channelList);
         }
-        if (read.ok && !read.unread.isEmpty()) {
-            g.snapshotUnread = read.unread;
-            if (!goOnWithIncompleteSnapshot(guard, prompter, read.unread)) {
-                discardTemporarySnapshot(temporary);
-                g.stoppedBeforeUpload = g.snapshotIncomplete = true;
-                g.error = incompleteSnapshotText(read.unread) + " Nothing was restored.";
-                return g;
-            }
-        }
+        if (read.ok &&
+            stopsAtIncompleteSnapshot(g, guard, prompter, read.unread, temporary, "Nothing was restored."))
+            return g;
         if (read.ok && !publishSnapshot(temporary, folder, name, &read.error)) read.ok = false;
         if (!read.ok) {
             discardTemporarySnapshot(temporary);
