@@ -236,7 +236,8 @@ class Table {
     bool walkIndexFile(TagIndex& tag, const std::function<bool(long)>& offer);
     // The records the filter can accept, in record order, from the stretch of a tag whose keys
     // begin with the text the filter asks for; false when no tag can tell (read every record).
-    bool filterCandidates(std::vector<uint32_t>& out);
+    const std::vector<uint32_t>* filterCandidates();
+    bool fewerReadsThanAll(const std::vector<uint32_t>& only) const;
     void readRecords(const std::vector<uint32_t>* only, const std::function<void(const uint8_t*)>& visit);
     [[noreturn]] void failShortened() const;
     bool candidatesFromIndexFile(TagIndex& tag, const std::vector<uint8_t>& low, const std::string& prefix,
@@ -300,6 +301,12 @@ class Table {
     int batchDepth_ = 0;
 
     std::unique_ptr<Expression> filter_;
+    struct Candidates {
+        bool valid = false, told = false;
+        uint64_t generation = 0;
+        FileVersion version;
+        std::vector<uint32_t> recnos;
+    } candidates_; // filterCandidates() for the filter and table as they were
     std::string filterText_;
     bool hideDeleted_ = true;
     long visibleCount_ = 0;

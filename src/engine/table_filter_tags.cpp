@@ -25,12 +25,19 @@ bool beginsWith(const uint8_t* key, const std::string& prefix) {
 
 } // namespace
 
-bool Table::filterCandidates(std::vector<uint32_t>& out) {
-    out.clear();
-    if (!filter_ || !isOpen()) return false;
+const std::vector<uint32_t>* Table::filterCandidates() {
+    if (!filter_ || !isOpen()) return nullptr;
     ensureTagsLoaded();
+    // Query moves to the first record and a count follows: one walk of the tag serves both.
+    const FileVersion version = versionOf(file_);
+    if (candidates_.valid && candidates_.generation == generation_ && candidates_.version == version)
+        return candidates_.told ? &candidates_.recnos : nullptr;
+    candidates_.valid = false;
+    std::vector<uint32_t>& out = candidates_.recnos;
+    out.clear();
     // Past an eighth of the table, reading the records in file order is cheaper than seeking them.
     const size_t most = static_cast<size_t>(recordCount_ / 8);
+    bool told = false;
     for (auto& owned : tags_) {
         TagIndex& tag = *owned;
         if (!holdsEveryRecord(tag)) continue;
@@ -38,7 +45,7 @@ bool Table::filterCandidates(std::vector<uint32_t>& out) {
         if (!prefix || prefix->empty() || prefix->size() > tag.keyLength()) continue;
         std::vector<uint8_t> low(tag.keyLength(), 0); // before every key that begins with the prefix
         std::memcpy(low.data(), prefix->data(), prefix->size());
-        bool told = true;
+        told = true;
         if (tag.built()) {
             for (long i = tag.lowerBound(low.data(), 0);
                  told && i < tag.size() && beginsWith(tag.keyAt(i), *prefix); ++i) {
@@ -48,11 +55,15 @@ bool Table::filterCandidates(std::vector<uint32_t>& out) {
         } else {
             told = candidatesFromIndexFile(tag, low, *prefix, most, out);
         }
-        if (!told) return false;
-        std::sort(out.begin(), out.end());
-        return true;
+        if (told) std::sort(out.begin(), out.end());
+        break;
     }
-    return false;
+    if (!told) out = {};
+    candidates_.told = told;
+    candidates_.generation = generation_;
+    candidates_.version = version;
+    candidates_.valid = true;
+    return told ? &out : nullptr;
 }
 
 // The tag's entries straight from the index file, when its stamp says it describes the table.

@@ -67,7 +67,6 @@ long Table::QueryRecCount() {
     if (visibleCountValid_) return visibleCount_;
     TagIndex* tag = currentTag();
     long n = 0;
-    std::vector<uint32_t> candidates;
     if (tag && tag->unique()) {
         for (long i = 0; i < tag->size(); ++i)
             n += isVisible(tag->recnoAt(i));
@@ -76,8 +75,9 @@ long Table::QueryRecCount() {
     } else {
         // Read, not mapped: a count touches every record once, and on a large table faulting in
         // and unmapping every page of the mapping costs more than copying the records.
-        const bool some = filterCandidates(candidates);
-        readRecords(some ? &candidates : nullptr, [&](const uint8_t* rec) {
+        const std::vector<uint32_t>* candidates = filterCandidates();
+        if (candidates && !fewerReadsThanAll(*candidates)) candidates = nullptr;
+        readRecords(candidates, [&](const uint8_t* rec) {
             if (hideDeleted_ && rec[0] == '*') return;
             if (!filter_ || filter_->test(rec)) ++n;
         });
@@ -88,37 +88,72 @@ long Table::QueryRecCount() {
     return n;
 }
 
+namespace {
+
+// Records are read in spans of up to 64 KB. A read costs about what copying 8 KB does (measured
+// on a virtual machine, where a system call is dear), so a span goes on over shorter gaps.
+constexpr size_t kSpanBytes = 64 << 10;
+constexpr size_t kReadCostBytes = 8 << 10;
+
+struct SpanPlan {
+    long perSpan, gap;
+    explicit SpanPlan(size_t recLen)
+        : perSpan(std::max<long>(1, long(kSpanBytes / recLen))),
+          gap(std::max<long>(1, long(kReadCostBytes / recLen))) {}
+    // The index in `only` after the last record one read starting at only[i] takes.
+    size_t end(const std::vector<uint32_t>& only, size_t i) const {
+        const long first = only[i];
+        long last = first;
+        size_t next = i + 1;
+        while (next < only.size() && long(only[next]) < first + perSpan && long(only[next]) - last <= gap)
+            last = only[next++];
+        return next;
+    }
+};
+
+} // namespace
+
+// Whether reading only these records (ascending) costs less than reading every record.
+bool Table::fewerReadsThanAll(const std::vector<uint32_t>& only) const {
+    const size_t recLen = header_.recordLength;
+    const SpanPlan plan(recLen);
+    size_t cost = 0;
+    for (size_t i = 0; i < only.size();) {
+        const size_t next = plan.end(only, i);
+        cost += kReadCostBytes + size_t(only[next - 1] - only[i] + 1) * recLen;
+        i = next;
+    }
+    const size_t all = size_t(recordCount_) * recLen;
+    return cost < all + all / kSpanBytes * kReadCostBytes;
+}
+
 // Records in record order, copied a span at a time into a buffer that stays in the cache: every
-// record (`only` null) or those numbered in `only` (ascending), a span reaching from one of them
-// to the last that fits with it.
+// record (`only` null) or those numbered in `only` (ascending).
 void Table::readRecords(const std::vector<uint32_t>* only, const std::function<void(const uint8_t*)>& visit) {
     const size_t recLen = header_.recordLength;
     if (recLen == 0 || recordCount_ <= 0) return;
-    const long perSpan = std::max<long>(1, long((64 << 10) / recLen));
-    std::vector<uint8_t> span(static_cast<size_t>(perSpan) * recLen);
-    const long total = only ? long(only->size()) : recordCount_;
-    for (long i = 0; i < total;) {
-        const long first = only ? long((*only)[size_t(i)]) : i + 1;
-        long last = first; // the span's last record, and how far through `only` it reaches
-        long next = i + 1;
-        if (only) {
-            while (next < total && long((*only)[size_t(next)]) < first + perSpan)
-                last = long((*only)[size_t(next++)]);
-        } else {
-            last = std::min(recordCount_, first + perSpan - 1);
-            next = last;
-        }
+    const SpanPlan plan(recLen);
+    std::vector<uint8_t> span(static_cast<size_t>(plan.perSpan) * recLen);
+    auto read = [&](long first, long last) {
         const size_t bytes = size_t(last - first + 1) * recLen;
-        const uint64_t at = header_.headerLength + uint64_t(first - 1) * recLen;
-        if (file_.readSome(at, span.data(), bytes) != bytes) failShortened();
-        if (only) {
-            for (long k = i; k < next; ++k)
-                visit(span.data() + size_t(long((*only)[size_t(k)]) - first) * recLen);
-        } else {
+        if (file_.readSome(header_.headerLength + uint64_t(first - 1) * recLen, span.data(), bytes) != bytes)
+            failShortened();
+        return bytes;
+    };
+    if (!only) {
+        for (long first = 1; first <= recordCount_; first += plan.perSpan) {
+            const size_t bytes = read(first, std::min(recordCount_, first + plan.perSpan - 1));
             for (size_t off = 0; off < bytes; off += recLen)
                 visit(span.data() + off);
         }
-        i = next;
+        return;
+    }
+    for (size_t i = 0; i < only->size();) {
+        const size_t next = plan.end(*only, i);
+        const long first = long((*only)[i]);
+        read(first, long((*only)[next - 1]));
+        for (; i < next; ++i)
+            visit(span.data() + size_t(long((*only)[i]) - first) * recLen);
     }
 }
 
@@ -151,9 +186,8 @@ void Table::forEachVisible(const std::function<bool(long recno)>& visit) {
     TagIndex* tag =
         order_ > 0 && order_ <= static_cast<int>(tags_.size()) ? tags_[size_t(order_ - 1)].get() : nullptr;
     if (!tag) {
-        std::vector<uint32_t> candidates;
-        if (filterCandidates(candidates)) {
-            for (uint32_t r : candidates)
+        if (const std::vector<uint32_t>* candidates = filterCandidates()) {
+            for (uint32_t r : std::vector<uint32_t>(*candidates)) // a visit may query the table again
                 if (!offer(r)) return;
         } else {
             for (long r = 1; r <= recordCount_; ++r)
@@ -271,12 +305,12 @@ void Table::First() {
     // A refused post keeps the record in edit mode; moving on would carry its buffer away.
     if (state_ != State::Browse && !Post()) return;
     recno_ = 0;
-    std::vector<uint32_t> candidates;
-    if (!currentTag() && filterCandidates(candidates)) {
+    const std::vector<uint32_t>* candidates = currentTag() ? nullptr : filterCandidates();
+    if (candidates) {
         const auto found =
-            std::find_if(candidates.begin(), candidates.end(), [&](uint32_t r) { return isVisible(r); });
+            std::find_if(candidates->begin(), candidates->end(), [&](uint32_t r) { return isVisible(r); });
         checkShortened();
-        if (found != candidates.end()) recno_ = *found;
+        if (found != candidates->end()) recno_ = *found;
     } else {
         moveFrom(0, +1);
     }

@@ -39,13 +39,15 @@ QString ScannerLink::ReadBankAlphaTag(QChar bankLetter, bool keepLeadingBlanks) 
     return keepLeadingBlanks ? bankTagAsHeld(reply) : bankTag(reply);
 }
 
-QString ScannerLink::ReadScanListAlphaTag(QChar bankLetter, QChar listLetter) {
-    return scanListTag(read(QStringLiteral("TA L %1 %2").arg(bankLetter).arg(listLetter), 30, "TA L "));
+QString ScannerLink::ReadScanListAlphaTag(QChar bankLetter, QChar listLetter, bool keepLeadingBlanks) {
+    const QString reply = read(QStringLiteral("TA L %1 %2").arg(bankLetter).arg(listLetter), 30, "TA L ");
+    return keepLeadingBlanks ? scanListTagAsHeld(reply) : scanListTag(reply);
 }
 
-QString ScannerLink::ReadIdAlphaTag(QChar bankLetter, QChar listLetter, int slot) {
-    return idTag(read(QStringLiteral("TA I %1 %2%3").arg(bankLetter).arg(listLetter).arg(anySlotText(slot)),
-                      30, "TA I "));
+QString ScannerLink::ReadIdAlphaTag(QChar bankLetter, QChar listLetter, int slot, bool keepLeadingBlanks) {
+    const QString reply = read(
+        QStringLiteral("TA I %1 %2%3").arg(bankLetter).arg(listLetter).arg(anySlotText(slot)), 30, "TA I ");
+    return keepLeadingBlanks ? idTagAsHeld(reply) : idTag(reply);
 }
 
 QString ScannerLink::ReadSearchAlphaTag(QChar range) {

@@ -94,6 +94,13 @@ QString alignedTag(const QString& tag, int alignment) {
     return tag;
 }
 
+QString heldTag(const QString& tag, int alignment) {
+    QString held = alignedTag(tag, alignment).left(16);
+    while (held.endsWith(QLatin1Char(' ')))
+        held.chop(1);
+    return held;
+}
+
 std::optional<QChar> slotDigit(int slot) {
     if (slot == 0 || slot == 10) return QLatin1Char('0');
     if (slot >= 1 && slot <= 9) return QChar(QLatin1Char('0' + slot));

@@ -30,6 +30,9 @@ QString toneText(int index, bool threeDigits);
 // The blanks the link's alignment (0 left, 1 center, 2 right) puts in front of a tag on a
 // 16-character display, followed by the tag.
 QString alignedTag(const QString& tag, int alignment);
+// What the scanner holds and reads back once `tag` is written with that alignment: the aligned tag
+// cut to 16 characters, without trailing blanks.
+QString heldTag(const QString& tag, int alignment);
 // A scan-list slot on the wire: "1".."9", and "0" for slot 10 (and 0); no digit for other slots.
 std::optional<QChar> slotDigit(int slot);
 // The same for the priority and beep-alert commands, which send any number ("0" for 10).

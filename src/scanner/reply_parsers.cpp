@@ -214,6 +214,12 @@ QString scanListTag(const QString& taReply) {
 QString idTag(const QString& taReply) {
     return tagAfter(taReply, 10);
 }
+QString scanListTagAsHeld(const QString& taReply) {
+    return tagAfter(taReply, 9, true);
+}
+QString idTagAsHeld(const QString& taReply) {
+    return tagAfter(taReply, 10, true);
+}
 QString searchTag(const QString& taReply) {
     return tagAfter(taReply, 7);
 }

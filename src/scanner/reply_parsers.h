@@ -61,6 +61,8 @@ QString bankTag(const QString& taReply);
 // right-aligned tag as the scanner holds it.
 QString channelTagAsHeld(const QString& taReply);
 QString bankTagAsHeld(const QString& taReply);
+QString scanListTagAsHeld(const QString& taReply);
+QString idTagAsHeld(const QString& taReply);
 QString scanListTag(const QString& taReply);
 QString idTag(const QString& taReply);
 QString searchTag(const QString& taReply);

@@ -204,8 +204,8 @@ class ScannerLink {
     // keepLeadingBlanks: the tag as the scanner holds it, for a copy that is to be written back.
     QString ReadChannelAlphaTag(int channel, bool keepLeadingBlanks = false);
     QString ReadBankAlphaTag(QChar bankLetter, bool keepLeadingBlanks = false);
-    QString ReadScanListAlphaTag(QChar bankLetter, QChar listLetter);
-    QString ReadIdAlphaTag(QChar bankLetter, QChar listLetter, int slot);
+    QString ReadScanListAlphaTag(QChar bankLetter, QChar listLetter, bool keepLeadingBlanks = false);
+    QString ReadIdAlphaTag(QChar bankLetter, QChar listLetter, int slot, bool keepLeadingBlanks = false);
     QString ReadSearchAlphaTag(QChar range);
 
     // ---- search ranges

@@ -54,13 +54,6 @@ QString storedTag(const Table& t) {
         tag.chop(1);
     return tag;
 }
-// The tag the scanner holds once the upload has written `tag` with the alignment.
-QString heldTag(const QString& tag, int alignment) {
-    QString held = scanner::alignedTag(tag, alignment).left(16);
-    while (held.endsWith(QLatin1Char(' ')))
-        held.chop(1);
-    return held;
-}
 QString toneText(const Table& t) {
     return t.isEmpty("Tone") || t.getFloat("Tone") == 0 ? QString()
                                                         : channels::toneDisplay(t.getFloat("Tone"));
@@ -325,7 +318,7 @@ void compareWithReadBack(scanner::ScannerLink& link, Table& rows,
         if (features.tones && channels::tonePosition(rows.getFloat("Tone"), rows.isEmpty("Tone")) >= 0)
             compare("Tone", toneText(rows), toneText(has));
         if (features.alphaTags)
-            compare("AlphaTag", heldTag(storedTag(rows), options.alignment), storedTag(has));
+            compare("AlphaTag", scanner::heldTag(storedTag(rows), options.alignment), storedTag(has));
         compare("ChannelLO", flag(rows, "ChannelLO"), flag(has, "ChannelLO"));
         compare("Tape", flag(rows, "Tape"), flag(has, "Tape"));
         compare("Attenuate", flag(rows, "Attenuate"), flag(has, "Attenuate"));
@@ -347,7 +340,8 @@ void compareWithReadBack(scanner::ScannerLink& link, Table& rows,
                 unreadable << where + " tag";
                 continue;
             }
-            const QString meant = heldTag(storedTag(rows), options.alignment), has = back.bankTag[letter];
+            const QString meant = scanner::heldTag(storedTag(rows), options.alignment),
+                          has = back.bankTag[letter];
             if (meant != has) {
                 out.push_back({where, "AlphaTag", meant, has});
                 differing.insert(p.channel);
@@ -471,15 +465,9 @@ GuardedChannelUpload runGuardedChannelUpload(scanner::ScannerLink& link, Table& 
             const QString temporary = temporarySnapshotPath(folder, name);
             const ChannelRead read = readChannels(link, prompter, settings, temporary, planned);
             QString why = read.error;
-            if (read.ok && !read.unread.isEmpty()) {
-                g.snapshotUnread = read.unread;
-                if (!goOnWithIncompleteSnapshot(guard, prompter, read.unread)) {
-                    discardTemporarySnapshot(temporary);
-                    g.stoppedBeforeUpload = g.snapshotIncomplete = true;
-                    g.error = incompleteSnapshotText(read.unread) + " Nothing was uploaded.";
-                    return g;
-                }
-            }
+            if (read.ok && stopsAtIncompleteSnapshot(g, guard, prompter, read.unread, temporary,
+                                                     "Nothing was uploaded."))
+                return g;
             if (!read.ok || !writeUnreadList(temporary, read.unread, &why) ||
                 !publishSnapshot(temporary, folder, name, &why)) {
                 discardTemporarySnapshot(temporary);

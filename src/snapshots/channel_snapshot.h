@@ -6,6 +6,7 @@
 #include "channels/channel_download.h"
 #include "channels/channel_upload.h"
 #include "snapshots/differences.h"
+#include "snapshots/snapshot_files.h"
 #include "snapshots/snapshot_folder.h"
 
 #include <QString>
@@ -117,6 +118,20 @@ QString itemList(const QStringList& items);
 // Whether an upload goes on after an incomplete snapshot (asking when the options say so).
 bool goOnWithIncompleteSnapshot(const GuardOptions& guard, core::Prompter& prompter,
                                 const QStringList& unread);
+// After a snapshot that could not read `unread`: true when the run stops there (the options refuse
+// it or the user says no), with the temporary snapshot gone and `g` saying why, its error ending in
+// `stopWording` ("Nothing was uploaded."). `g` keeps what the snapshot could not read either way.
+template <class Guarded>
+bool stopsAtIncompleteSnapshot(Guarded& g, const GuardOptions& guard, core::Prompter& prompter,
+                               const QStringList& unread, const QString& temporary, const char* stopWording) {
+    if (unread.isEmpty()) return false;
+    g.snapshotUnread = unread;
+    if (goOnWithIncompleteSnapshot(guard, prompter, unread)) return false;
+    discardTemporarySnapshot(temporary);
+    g.stoppedBeforeUpload = g.snapshotIncomplete = true;
+    g.error = incompleteSnapshotText(unread) + " " + stopWording;
+    return true;
+}
 inline const char* const kVerifiedText = "Verified: the scanner holds what was written";
 // A restore of an incomplete snapshot ends with this instead of kVerifiedText.
 QString restoredExceptText(const QStringList& notRestored);

@@ -9,6 +9,7 @@
 #include "engine/table.h"
 #include "reftables/frequencies_table.h"
 #include "reftables/systems_table.h"
+#include "scanner/command_text.h"
 #include "scanner/scanner_link.h"
 #include "snapshots/capturing_prompter.h"
 #include "snapshots/snapshot_files.h"
@@ -227,7 +228,8 @@ Differences compareTrunked(scanner::ScannerLink& link, const QString& scratch, c
                 const QChar list = trunked::scanListLetter(bankField, traits.lastScanListLetter);
                 const int slot = int(t.getInteger("Channel"));
                 const trunked::SlotUse use = trunked::slotUse(bankField, t.isEmpty("Channel"), slot, traits);
-                const QString name = core::fromTable(t.getString("CH_Name")).left(16).trimmed();
+                // Tags as the scanner places them: a restore must bring back a centred tag's blanks.
+                const QString name = scanner::heldTag(core::fromTable(t.getString("CH_Name")), o.alignment);
                 if (use == trunked::SlotUse::ScanListTag) meantListTags[list] = name;
                 if (use != trunked::SlotUse::Id) continue;
                 Slot& s = meantSlots[{list, slot}];
@@ -249,12 +251,12 @@ Differences compareTrunked(scanner::ScannerLink& link, const QString& scratch, c
                 const QChar list = bankField.at(0);
                 const int slot = int(t.getInteger("Channel"));
                 if (slot == 0) {
-                    hasListTags[list] = core::fromTable(t.getString("CH_Name")).trimmed();
+                    hasListTags[list] = core::fromTable(t.getString("CH_Name"));
                     continue;
                 }
                 Slot& s = hasSlots[{list, slot}];
                 s.id = idText(core::fromTable(t.getString("Talkgroup")));
-                s.tag = core::fromTable(t.getString("CH_Name")).trimmed();
+                s.tag = core::fromTable(t.getString("CH_Name"));
                 s.priority = t.getBool("CustomLog");
                 s.beep = t.getBool("BeepAlert");
             }
@@ -400,6 +402,7 @@ TrunkedRead readTrunkedBank(scanner::ScannerLink& link, core::Prompter& prompter
     o.system = kSnapshotSystem;
     o.bankPosition = bankPosition;
     o.downloadFrequencies = false;
+    o.exactTags = true;
     o.startChannel = o.stopChannel = bank->firstChannel(link.traits());
     trunked::TrunkedDownload download(link, &talkgroups.table, &systems, &frequencies, &talkgroups.rules);
     const trunked::Outcome outcome = download.run(o);
@@ -482,15 +485,9 @@ GuardedTrunkedUpload runGuardedTrunkedUpload(scanner::ScannerLink& link, core::P
             read = readTrunkedBank(link, prompter, scratchSettings, temporary, options.bankPosition,
                                    plannedTrunkChannels(run.frequencies, options, link.model()));
         }
-        if (read.ok && !read.unread.isEmpty()) {
-            g.snapshotUnread = read.unread;
-            if (!goOnWithIncompleteSnapshot(guard, prompter, read.unread)) {
-                discardTemporarySnapshot(temporary);
-                g.stoppedBeforeUpload = g.snapshotIncomplete = true;
-                g.error = incompleteSnapshotText(read.unread) + " Nothing was uploaded.";
-                return g;
-            }
-        }
+        if (read.ok &&
+            stopsAtIncompleteSnapshot(g, guard, prompter, read.unread, temporary, "Nothing was uploaded."))
+            return g;
         if (read.ok && !publishSnapshot(temporary, folder, name, &read.error)) read.ok = false;
         if (!read.ok) {
             discardTemporarySnapshot(temporary);
@@ -610,15 +607,9 @@ GuardedTrunkedUpload restoreTrunkedSnapshot(scanner::ScannerLink& link, core::Pr
             temporary = temporarySnapshotPath(folder, name);
             read = readTrunkedBank(link, prompter, settings, temporary, chosen.position, channelList);
         }
-        if (read.ok && !read.unread.isEmpty()) {
-            g.snapshotUnread = read.unread;
-            if (!goOnWithIncompleteSnapshot(guard, prompter, read.unread)) {
-                discardTemporarySnapshot(temporary);
-                g.stoppedBeforeUpload = g.snapshotIncomplete = true;
-                g.error = incompleteSnapshotText(read.unread) + " Nothing was restored.";
-                return g;
-            }
-        }
+        if (read.ok &&
+            stopsAtIncompleteSnapshot(g, guard, prompter, read.unread, temporary, "Nothing was restored."))
+            return g;
         if (read.ok && !publishSnapshot(temporary, folder, name, &read.error)) read.ok = false;
         if (!read.ok) {
             discardTemporarySnapshot(temporary);

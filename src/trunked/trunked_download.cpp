@@ -284,12 +284,12 @@ bool TrunkedDownload::downloadScanLists(bool tracking) {
         const QChar list = QLatin1Char(l);
         if (stopped()) return false;
         if (tags) {
-            QString tag = link_.ReadScanListAlphaTag(bankLetter_, list);
+            QString tag = link_.ReadScanListAlphaTag(bankLetter_, list, o_.exactTags);
             heard();
-            if (!link_.lastReadKnown()) tag = link_.ReadScanListAlphaTag(bankLetter_, list);
+            if (!link_.lastReadKnown()) tag = link_.ReadScanListAlphaTag(bankLetter_, list, o_.exactTags);
             if (!link_.lastReadKnown())
                 unread_.listSlots.insert({l, 0});
-            else if (!tag.isEmpty())
+            else if (!tag.trimmed().isEmpty())
                 scanListTag(list, tag);
         }
         int prioritySlot = -1;
@@ -358,7 +358,7 @@ void TrunkedDownload::scanListTag(QChar list, const QString& tag) {
 
 bool TrunkedDownload::slotRecord(QChar list, int slot, const QString& id, bool priority) {
     const bool tags = link_.traits().alphaTags;
-    const QString tag = tags ? link_.ReadIdAlphaTag(bankLetter_, list, slot) : QString();
+    const QString tag = tags ? link_.ReadIdAlphaTag(bankLetter_, list, slot, o_.exactTags) : QString();
     if (tags && !link_.lastReadKnown()) return false;
     const bool beep = o_.downloadBeepAlert && link_.ReadIdBeepAlert(bankLetter_, list, slot);
     if (o_.downloadBeepAlert && !link_.lastReadKnown()) return false;

@@ -9,6 +9,7 @@
 #include "core/text_codec.h"
 #include "reftables/systems_table.h"
 #include "scanner/command_text.h"
+#include "scanner/contact.h"
 
 namespace qv::trunked {
 
@@ -70,7 +71,8 @@ Outcome TrunkedUpload::finish(Outcome outcome, const QString& text) {
 
 Outcome TrunkedUpload::cancelled(bool abortIo) {
     if (!link_.isOpen() && !stop_ && !link_.prompter().cancelRequested())
-        return finish(Outcome::PortLost, QStringLiteral("Uploading Stopped: Lost Contact with the Scanner"));
+        return finish(Outcome::PortLost, scanner::stoppedText(QStringLiteral("Uploading"),
+                                                              scanner::Contact::Lost, lastWritten_));
     if (abortIo) link_.AbortPendingIO();
     return finish(Outcome::Cancelled, kCanceled);
 }
@@ -78,6 +80,7 @@ Outcome TrunkedUpload::cancelled(bool abortIo) {
 Outcome TrunkedUpload::run(const UploadOptions& options) {
     o_ = options;
     finalStatus_.clear();
+    lastWritten_.clear();
     applyModelRules(o_, link_.model());
     const scanner::TrunkUploadSteps& wait = link_.traits().trunkUpload;
     core::Prompter& prompter = link_.prompter();
@@ -188,6 +191,7 @@ bool TrunkedUpload::uploadFrequencies() {
         heard();
         if (link_.traits().alphaTags) link_.SetChannelAlphaTag(n, tag);
         if (o_.useFmMode) link_.SetReceiveMode(QStringLiteral("FM"));
+        if (link_.isOpen()) lastWritten_ = scanner::lastText(QStringLiteral("channel written"), n);
         ++n;
     }
     return true;
@@ -226,6 +230,8 @@ bool TrunkedUpload::clearScanLists(bool tracking) {
             if (o_.keepWhenClearing.count({l, slot})) continue;
             link_.ClearTalkgroupSlot(bankLetter_, list, slot, tracking);
             recordCount(QString(list) + QString::number(slot));
+            if (link_.isOpen())
+                lastWritten_ = QStringLiteral("Last slot cleared: ") + list + QString::number(slot);
         }
     }
     if (link_.traits().trunkUpload.keyOneAroundScanLists) link_.PressKey(1);
@@ -279,6 +285,9 @@ bool TrunkedUpload::uploadTalkgroups(bool tracking) {
             }
             if (o_.uploadPriorities && t.getBool("CustomLog")) link_.SetPriorityId(list, slot);
             if (o_.uploadBeepAlert) link_.SetIdBeepAlert(bankLetter_, list, slot, t.getBool("BeepAlert"));
+            if (o_.uploadScanLists && link_.isOpen())
+                lastWritten_ = QStringLiteral("Last ID written: ") + list + QString::number(slot) +
+                               QLatin1Char(' ') + id;
         }
         // A record left out of the scan lists still has its lock-out uploaded.
         if (o_.uploadLockOuts && t.getBool("Lockout")) {

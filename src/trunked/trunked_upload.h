@@ -64,6 +64,9 @@ class TrunkedUpload {
     bool stop_ = false;
     bool answered_ = false;
     QString finalStatus_;
+    // "Last channel written: 55", "Last slot cleared: B4", "Last ID written: A1 012345": the last
+    // item the scanner took whole, for the words of a stop.
+    QString lastWritten_;
 };
 
 } // namespace qv::trunked

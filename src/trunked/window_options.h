@@ -73,6 +73,9 @@ struct DownloadOptions {
     bool downloadScanLists = true;
     bool downloadPriorities = true;
     bool downloadBeepAlert = true;
+    // Scan-list and ID tags as the scanner holds them, leading blanks kept: for a copy that is to
+    // be written back.
+    bool exactTags = false;
 };
 
 struct DownloadCheckBoxes {

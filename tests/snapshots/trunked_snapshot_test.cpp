@@ -49,9 +49,10 @@ struct TrunkedSnapshots : ::testing::Test {
         sim::TrunkBank& b = s.trunkBanks[1];
         b.type = 2;
         b.lists[0].ids[0] = "007777";
-        b.lists[0].idTags[0] = "OLD A1";
+        // Centred and right-aligned tags: a restore gives them back with their leading blanks.
+        b.lists[0].idTags[0] = "     OLD A1";
         b.lists[0].prioritySlot = 1;
-        b.lists[2].tag = "OLD LIST C";
+        b.lists[2].tag = "      OLD LIST C";
         b.lists[2].ids[4] = "004444";
         b.lists[2].beepAlerts[4] = true;
         for (int n : {51, 55, 60}) {
@@ -92,9 +93,9 @@ TEST_F(TrunkedSnapshots, SnapshotKeepsTheBankVerifyPassesRestoreBringsItBack) {
     t.open();
     const auto rows = Tables::rows(t, {"Talkgroup", "Bank", "Channel", "CH_Name", "CustomLog", "BeepAlert"});
     for (const char* row :
-         {"Talkgroup=7777 Bank=A Channel=1 CH_Name=OLD A1 CustomLog=T BeepAlert=F",
+         {"Talkgroup=7777 Bank=A Channel=1 CH_Name=     OLD A1 CustomLog=T BeepAlert=F",
           "Talkgroup=4444 Bank=C Channel=5 CH_Name= CustomLog=F BeepAlert=T",
-          "Talkgroup=ScanList AT Bank=C Channel=0 CH_Name=OLD LIST C CustomLog=F BeepAlert=F",
+          "Talkgroup=ScanList AT Bank=C Channel=0 CH_Name=      OLD LIST C CustomLog=F BeepAlert=F",
           "Talkgroup=0 Bank=F Channel=2 CH_Name= CustomLog=F BeepAlert=F"})
         EXPECT_NE(std::find(rows.begin(), rows.end(), row), rows.end()) << row;
     // Every slot and list tag of lists A to J, filled or empty.

@@ -439,16 +439,24 @@ TEST(Upload, NeverReportsCompleteWhenNothingWasWritten) {
         // It gave up after the first few commands instead of timing out on every one of them.
         EXPECT_LT(u.scanner->sim.clock.nowMs() - before, 1000);
     }
-    {
+    // The scanner goes away part way: the stop names the last item it took whole.
+    const std::pair<const char*, const char*> vanishes[] = {
+        {"MD", ""},
+        {"PM052", ". Last channel written: 51"},
+        {"IC A1", ". Last channel written: 55"},
+        {"IC C1", ". Last slot cleared: B10"},
+        {"TA I B F2", ". Last ID written: J3 002001"},
+    };
+    for (const auto& [match, last] : vanishes) {
         Upload u;
         u.start(scanner::BC780XLT);
-        // The scanner goes away while the talkgroups are written.
         sim::Fault vanish;
         vanish.kind = sim::Fault::Kind::Vanish;
-        vanish.match = "IC ";
+        vanish.match = match;
         u.scanner->sim.line.addFault(vanish);
-        EXPECT_EQ(u.run(metroOptions(scanner::BC780XLT)), Outcome::PortLost);
-        EXPECT_EQ(u.statuses.last(), "Uploading Stopped: Lost Contact with the Scanner");
+        EXPECT_EQ(u.run(metroOptions(scanner::BC780XLT)), Outcome::PortLost) << match;
+        EXPECT_EQ(u.statuses.last(), QString("Uploading Stopped: Lost Contact with the Scanner") + last)
+            << match;
     }
 }
 

@@ -157,6 +157,13 @@ TEST_F(TrunkedWindows, UploadFromTheWindow) {
     // Centred in the 16-character display.
     EXPECT_TRUE(scanner->commands.contains("TA I C A1 " + QString(6, QLatin1Char(' ')) + "Fire"));
     EXPECT_EQ(settings.ReadInteger("Scanner", "AlphaTag Alignment", -1), 1);
+
+    // A scanner that goes away is told in full, with the last item it took, past the status line's edge.
+    scanner->sim.line.addFault({.kind = sim::Fault::Kind::Vanish, .match = "TA I C F2 "});
+    QTest::mouseClick(find<QPushButton>(window, "UploadButton"), Qt::LeftButton);
+    EXPECT_EQ(window.lastOutcome(), trunked::Outcome::PortLost);
+    EXPECT_EQ(tables.prompter.log.filter("message: ").last(),
+              "message: Uploading Stopped: Lost Contact with the Scanner. Last ID written: J3 002001");
 }
 
 TEST_F(TrunkedWindows, DownloadWindowRules) {
