@@ -656,8 +656,15 @@ GuardedTrunkedUpload restoreTrunkedSnapshot(scanner::ScannerLink& link, core::Pr
         link.CloseScannerPort();
         g.differences = c.differences;
         g.unreadable = c.unreadable;
-        if (!c.upload.ran || c.upload.cancelled || !c.upload.answered) {
-            g.outcome = c.upload.cancelled ? trunked::Outcome::Cancelled : trunked::Outcome::NoAnswer;
+        // A scanner that went away or silent among the channels gets no bank written either; the stop
+        // names the last channel it took.
+        if (!c.upload.ran || c.upload.cancelled || !c.upload.answered ||
+            c.upload.contact != scanner::Contact::Ok) {
+            g.outcome = c.upload.cancelled                           ? trunked::Outcome::Cancelled
+                        : c.upload.contact == scanner::Contact::Lost ? trunked::Outcome::PortLost
+                                                                     : trunked::Outcome::NoAnswer;
+            g.finalStatus = c.upload.stoppedText();
+            if (onStatus && !g.finalStatus.isEmpty()) onStatus(g.finalStatus);
             return g;
         }
         if (!c.verifyError.isEmpty()) g.verifyError = c.verifyError;
