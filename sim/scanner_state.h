@@ -26,7 +26,7 @@ struct MemoryChannel {
     bool toneLockout = false;
     QString step = QStringLiteral("AUTO");
     bool lockout = false, record = false, attenuator = false, beepAlert = false;
-    QString tag;
+    QString tag{};
     bool operator==(const MemoryChannel&) const = default;
 };
 

@@ -141,11 +141,14 @@ int parseCount(const std::string& s, const std::string& what, const std::string&
 
 // Writes stdout in large blocks: the query may print every field of 100,000 records. One buffer,
 // reserved once and small enough to stay in cache: growing it by doubling would touch several
-// megabytes of fresh pages for nothing. The first block is small, so that the first lines come at
-// once (`| head` has them before ten thousand records are read).
+// megabytes of fresh pages for nothing. The first blocks are small: the first lines come at once,
+// and a reader that stops early (`| head`) ends the program at the next write. In tag order each
+// record sits on a page of its own, so a 256 KB block would map hundreds of megabytes of the table
+// for lines nobody reads.
 class Output {
   public:
-    static constexpr size_t kFirstBlock = 4 << 10;
+    static constexpr size_t kSmallBlock = 4 << 10;
+    static constexpr int kSmallBlocks = 64;
     static constexpr size_t kBlock = 256 << 10;
     Output() { buf_.reserve(kBlock + (64 << 10)); }
     ~Output() { flush(); }
@@ -157,15 +160,16 @@ class Output {
     void flush() {
         if (!buf_.empty()) {
             std::fwrite(buf_.data(), 1, buf_.size(), stdout);
-            if (block_ == kFirstBlock) std::fflush(stdout);
+            if (block_ == kSmallBlock) std::fflush(stdout);
         }
         buf_.clear();
-        block_ = kBlock;
+        if (++flushes_ >= kSmallBlocks) block_ = kBlock;
     }
 
   private:
     std::string buf_;
-    size_t block_ = kFirstBlock;
+    size_t block_ = kSmallBlock;
+    int flushes_ = 0;
 };
 
 } // namespace

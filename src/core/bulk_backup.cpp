@@ -121,7 +121,6 @@ bool BulkBackup::take(const QString& tablePath, const QString& operation, QStrin
     }
     folder_ = folder;
     table_ = sameFile(tablePath);
-    prune();
     return true;
 }
 
@@ -131,6 +130,8 @@ void BulkBackup::finish() {
     a.after = fingerprint(table_);
     writeAbout(folder_, a);
     folder_.clear();
+    // Pruned only now: a change given up (failed, cancelled, nothing changed) costs no older copy.
+    prune();
 }
 
 void BulkBackup::discard() {

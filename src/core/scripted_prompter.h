@@ -25,8 +25,10 @@ class ScriptedPrompter : public Prompter {
     int busyDepth = 0;       // hourglass calls on minus off: 0 once the work is done
     QStringList statusTexts; // every status-bar text, in order
 
-    void message(const QString& text, Icon, const QString&, const QString&) override {
+    QString lastDetails; // the details of the last message
+    void message(const QString& text, Icon, const QString&, const QString& details) override {
         log << "message: " + text;
+        lastDetails = details;
     }
     bool question(const QString& text, const QString&) override {
         log << "question: " + text;

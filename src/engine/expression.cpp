@@ -664,6 +664,15 @@ bool Expression::test(const uint8_t* record) const {
     return root_->logical(record);
 }
 
+std::optional<std::string> Expression::keyPrefixIn(const Expression& key) const {
+    expr::FieldBytes wanted, leading;
+    std::string prefix;
+    if (type() != ValueType::Logical || key.type() != ValueType::Character ||
+        !root_->fieldPrefix(wanted, prefix) || !key.root_->leadingField(leading) || !(wanted == leading))
+        return std::nullopt;
+    return prefix;
+}
+
 char Expression::keyType() const {
     switch (root_->type()) {
     case ValueType::Character:

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,11 @@ class Expression {
     char keyType() const; // 'C', 'N', 'D' or 'L'
     uint16_t keyLength() const;
     void key(const uint8_t* record, uint8_t* out) const;
+
+    // When this filter accepts only records whose key of `key` (an index key expression) begins
+    // with one text, that text: the filter asks the key's leading field for equality with a
+    // literal, so the records it can accept lie together in any tag on `key`.
+    std::optional<std::string> keyPrefixIn(const Expression& key) const;
 
     // The value rendered as text (character as is, numbers plainly, dates MM/DD/YYYY, logicals T/F).
     std::string evaluateText(const uint8_t* record) const;

@@ -36,6 +36,11 @@ class ExpressionNode {
     virtual Text text(const uint8_t*) const { return {emptyBytes(), 0}; }
     virtual bool isLiteral() const { return false; }
 
+    // Index keys: the field (as stored or through a case table) whose bytes begin this value.
+    virtual bool leadingField(expr::FieldBytes&) const { return false; }
+    // Filters: a field every accepted record has beginning with `prefix`.
+    virtual bool fieldPrefix(expr::FieldBytes&, std::string& /*prefix*/) const { return false; }
+
     ValueType type() const { return type_; }
     uint32_t width() const { return width_; }
     int height() const { return height_; }
@@ -136,6 +141,10 @@ class FieldText final : public Node {
         dependsOnRecord();
     }
     Text text(const uint8_t* r) const override { return {r + offset_, width()}; }
+    bool leadingField(FieldBytes& f) const override {
+        f = {offset_, width(), nullptr};
+        return true;
+    }
     uint32_t offset() const { return offset_; }
 
   private:
@@ -222,6 +231,12 @@ class Junction final : public Node {
         for (const auto& item : items_)
             if (item->logical(r) != isAnd_) return !isAnd_;
         return isAnd_;
+    }
+    bool fieldPrefix(FieldBytes& f, std::string& prefix) const override {
+        if (!isAnd_) return false;
+        for (const auto& item : items_)
+            if (item->fieldPrefix(f, prefix)) return true;
+        return false;
     }
 
   private:
@@ -310,6 +325,13 @@ class CompareFieldLiteral final : public Node {
         }
         if (width_ < size) return holds(op_, -1);
         return holds(op_, op_ == Cmp::Exact && width_ > size ? 1 : 0);
+    }
+    bool fieldPrefix(FieldBytes& f, std::string& prefix) const override {
+        if (op_ != Cmp::Eq && op_ != Cmp::Exact) return false;
+        // Equal means the field's first bytes are the literal's (blanks beyond the field aside).
+        f = {offset_, width_, table_};
+        prefix = literal_.substr(0, std::min<size_t>(width_, literal_.size()));
+        return true;
     }
 
   private:
@@ -430,6 +452,7 @@ class Concat final : public Node {
         }
         return {buffer_.get(), size};
     }
+    bool leadingField(FieldBytes& f) const override { return parts_.front()->leadingField(f); }
 
   private:
     std::vector<NodePtr> parts_;
@@ -480,6 +503,11 @@ class CaseMap final : public Node {
     }
     const Node& argument() const { return *a_; }
     const uint8_t* table() const { return table_; }
+    bool leadingField(FieldBytes& f) const override {
+        if (!dynamic_cast<const FieldText*>(a_.get()) || !a_->leadingField(f)) return false;
+        f.table = table_;
+        return true;
+    }
 
   private:
     NodePtr a_;

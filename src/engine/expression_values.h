@@ -13,6 +13,13 @@ struct Text {
     uint32_t size;
 };
 
+// A character field's bytes in a record, as stored (`table` null) or through a case table.
+struct FieldBytes {
+    uint32_t offset = 0, width = 0;
+    const uint8_t* table = nullptr;
+    bool operator==(const FieldBytes&) const = default;
+};
+
 inline constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 inline constexpr uint32_t kMaxTextWidth = 65535; // keyLength() is 16 bits

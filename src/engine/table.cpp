@@ -218,7 +218,11 @@ void Table::checkRecords() {
 }
 
 void Table::checkShortened() const {
-    if (map_.shortened()) throw EngineError(fileName_ + " was shortened by another program while being read");
+    if (map_.shortened()) failShortened();
+}
+
+void Table::failShortened() const {
+    throw EngineError(fileName_ + " was shortened by another program while being read");
 }
 
 void Table::close() {

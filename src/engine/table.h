@@ -121,7 +121,8 @@ class Table {
     // Calls `visit` with each visible record in the current order until it returns false, holding
     // no list of them: a tag not read into memory is walked in the index file a few pages at a
     // time, so the first records come at once whatever the size of the table. Records that other
-    // writers add meanwhile may or may not be visited; none is visited twice.
+    // writers add meanwhile may or may not be visited; none is visited twice. `visit` must not
+    // change records: a filter a tag answers chooses its records before the first visit.
     void forEachVisible(const std::function<bool(long recno)>& visit);
     // Changes whenever records, order, filter or the deleted setting change.
     uint64_t generation() const { return generation_; }
@@ -233,6 +234,14 @@ class Table {
     // The copy's cheap check: a few records, first and last among them, are where each tag puts them.
     bool tagsHoldSampleRecords(PosixFile& index);
     bool walkIndexFile(TagIndex& tag, const std::function<bool(long)>& offer);
+    // The records the filter can accept, in record order, from the stretch of a tag whose keys
+    // begin with the text the filter asks for; false when no tag can tell (read every record).
+    const std::vector<uint32_t>* filterCandidates();
+    bool fewerReadsThanAll(const std::vector<uint32_t>& only) const;
+    void readRecords(const std::vector<uint32_t>* only, const std::function<void(const uint8_t*)>& visit);
+    [[noreturn]] void failShortened() const;
+    bool candidatesFromIndexFile(TagIndex& tag, const std::vector<uint8_t>& low, const std::string& prefix,
+                                 size_t most, std::vector<uint32_t>& out);
     void stampIndexFile();
     std::array<uint8_t, cdx::kStampSize> markTable();
     void beginIndexedWrite();
@@ -292,6 +301,12 @@ class Table {
     int batchDepth_ = 0;
 
     std::unique_ptr<Expression> filter_;
+    struct Candidates {
+        bool valid = false, told = false;
+        uint64_t generation = 0;
+        FileVersion version;
+        std::vector<uint32_t> recnos;
+    } candidates_; // filterCandidates() for the filter and table as they were
     std::string filterText_;
     bool hideDeleted_ = true;
     long visibleCount_ = 0;

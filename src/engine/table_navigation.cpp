@@ -73,17 +73,88 @@ long Table::QueryRecCount() {
     } else if (!filter_ && !hideDeleted_) {
         n = recordCount_;
     } else {
-        const size_t recLen = header_.recordLength;
-        const uint8_t* rec = records();
-        for (long r = 0; r < recordCount_; ++r, rec += recLen) {
-            if (hideDeleted_ && rec[0] == '*') continue;
+        // Read, not mapped: a count touches every record once, and on a large table faulting in
+        // and unmapping every page of the mapping costs more than copying the records.
+        const std::vector<uint32_t>* candidates = filterCandidates();
+        if (candidates && !fewerReadsThanAll(*candidates)) candidates = nullptr;
+        readRecords(candidates, [&](const uint8_t* rec) {
+            if (hideDeleted_ && rec[0] == '*') return;
             if (!filter_ || filter_->test(rec)) ++n;
-        }
+        });
     }
     checkShortened();
     visibleCount_ = n;
     visibleCountValid_ = true;
     return n;
+}
+
+namespace {
+
+// Records are read in spans of up to 64 KB. A read costs about what copying 8 KB does (measured
+// on a virtual machine, where a system call is dear), so a span goes on over shorter gaps.
+constexpr size_t kSpanBytes = 64 << 10;
+constexpr size_t kReadCostBytes = 8 << 10;
+
+struct SpanPlan {
+    long perSpan, gap;
+    explicit SpanPlan(size_t recLen)
+        : perSpan(std::max<long>(1, long(kSpanBytes / recLen))),
+          gap(std::max<long>(1, long(kReadCostBytes / recLen))) {}
+    // The index in `only` after the last record one read starting at only[i] takes.
+    size_t end(const std::vector<uint32_t>& only, size_t i) const {
+        const long first = only[i];
+        long last = first;
+        size_t next = i + 1;
+        while (next < only.size() && long(only[next]) < first + perSpan && long(only[next]) - last <= gap)
+            last = only[next++];
+        return next;
+    }
+};
+
+} // namespace
+
+// Whether reading only these records (ascending) costs less than reading every record.
+bool Table::fewerReadsThanAll(const std::vector<uint32_t>& only) const {
+    const size_t recLen = header_.recordLength;
+    const SpanPlan plan(recLen);
+    size_t cost = 0;
+    for (size_t i = 0; i < only.size();) {
+        const size_t next = plan.end(only, i);
+        cost += kReadCostBytes + size_t(only[next - 1] - only[i] + 1) * recLen;
+        i = next;
+    }
+    const size_t all = size_t(recordCount_) * recLen;
+    return cost < all + all / kSpanBytes * kReadCostBytes;
+}
+
+// Records in record order, copied a span at a time into a buffer that stays in the cache: every
+// record (`only` null) or those numbered in `only` (ascending).
+void Table::readRecords(const std::vector<uint32_t>* only, const std::function<void(const uint8_t*)>& visit) {
+    const size_t recLen = header_.recordLength;
+    if (recLen == 0 || recordCount_ <= 0) return;
+    const SpanPlan plan(recLen);
+    std::vector<uint8_t> span(static_cast<size_t>(plan.perSpan) * recLen);
+    auto read = [&](long first, long last) {
+        const size_t bytes = size_t(last - first + 1) * recLen;
+        if (file_.readSome(header_.headerLength + uint64_t(first - 1) * recLen, span.data(), bytes) != bytes)
+            failShortened();
+        return bytes;
+    };
+    if (!only) {
+        for (long first = 1; first <= recordCount_; first += plan.perSpan) {
+            const size_t bytes = read(first, std::min(recordCount_, first + plan.perSpan - 1));
+            for (size_t off = 0; off < bytes; off += recLen)
+                visit(span.data() + off);
+        }
+        return;
+    }
+    for (size_t i = 0; i < only->size();) {
+        const size_t next = plan.end(*only, i);
+        const long first = long((*only)[i]);
+        read(first, long((*only)[next - 1]));
+        for (; i < next; ++i)
+            visit(span.data() + size_t(long((*only)[i]) - first) * recLen);
+    }
 }
 
 std::vector<uint32_t> Table::visibleRecords() {
@@ -115,8 +186,13 @@ void Table::forEachVisible(const std::function<bool(long recno)>& visit) {
     TagIndex* tag =
         order_ > 0 && order_ <= static_cast<int>(tags_.size()) ? tags_[size_t(order_ - 1)].get() : nullptr;
     if (!tag) {
-        for (long r = 1; r <= recordCount_; ++r)
-            if (!offer(r)) return;
+        if (const std::vector<uint32_t>* candidates = filterCandidates()) {
+            for (uint32_t r : std::vector<uint32_t>(*candidates)) // a visit may query the table again
+                if (!offer(r)) return;
+        } else {
+            for (long r = 1; r <= recordCount_; ++r)
+                if (!offer(r)) return;
+        }
         checkShortened();
         return;
     }
@@ -229,11 +305,21 @@ void Table::First() {
     // A refused post keeps the record in edit mode; moving on would carry its buffer away.
     if (state_ != State::Browse && !Post()) return;
     recno_ = 0;
-    moveFrom(0, +1);
-    if (recno_ == 0)
+    const std::vector<uint32_t>* candidates = currentTag() ? nullptr : filterCandidates();
+    if (candidates) {
+        const auto found =
+            std::find_if(candidates->begin(), candidates->end(), [&](uint32_t r) { return isVisible(r); });
+        checkShortened();
+        if (found != candidates->end()) recno_ = *found;
+    } else {
+        moveFrom(0, +1);
+    }
+    if (recno_ == 0) {
         bof_ = eof_ = true;
-    else
+    } else {
         bof_ = true;
+        eof_ = false;
+    }
 }
 
 void Table::Last() {

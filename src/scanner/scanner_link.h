@@ -51,7 +51,7 @@ struct TrunkSystem {
     int type = 0;       // trunking type 0..8
     bool fleetMap = false;
     FleetMap blocks{};
-    QString baseText, offsetText; // types 4 and 5
+    QString baseText{}, offsetText{}; // types 4 and 5
 };
 
 struct VersionInfo {

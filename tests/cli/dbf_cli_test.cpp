@@ -252,7 +252,9 @@ TEST(DbfCliFullDisk, AppendStopsWithAMessageAndLeavesAWholeTable) {
         } unmount{mnt};
         const std::string file = mnt + "/FULL.DBF";
         ASSERT_EQ(cli({"dbf-create", file, "--fields", kTalkgroupFields}).code, 0);
-        if (withTag) ASSERT_EQ(cli({"dbf-index", file, "Sys", "UPPER(System)"}).code, 0);
+        if (withTag) {
+            ASSERT_EQ(cli({"dbf-index", file, "Sys", "UPPER(System)"}).code, 0);
+        }
         std::string input;
         for (int i = 0; i < 3000; ++i)
             input += "System " + std::to_string(i) + "\t" + std::to_string(i) + "\n";
@@ -275,7 +277,9 @@ TEST(DbfCliFullDisk, AppendStopsWithAMessageAndLeavesAWholeTable) {
         if (haveProgram("/usr/bin/python3")) {
             auto py = runProcess({"/usr/bin/python3", "-c",
                                   "import sys, dbfread; print(len(list(dbfread.DBF(sys.argv[1]))))", file});
-            if (py.code == 0) EXPECT_EQ(std::stol(py.out), count);
+            if (py.code == 0) {
+                EXPECT_EQ(std::stol(py.out), count);
+            }
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 using namespace qv::test;
 
@@ -190,6 +191,39 @@ TEST_F(ExchangeCli, CsvRoundTripAndUndo) {
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("OTHER.DBF was changed after the import of"), std::string::npos) << r.err;
     EXPECT_EQ(cli({"dbf-query", other, "--fields", "System"}).out, "M\xC3\xA9tro\nLater\n");
+}
+
+// Only the last ten copies are kept: an eleventh import drops the oldest, and an import that
+// failed costs none of them.
+TEST_F(ExchangeCli, UndoKeepsTheLastTenCopies) {
+    auto import = [&](const std::string& rows) {
+        write(dir.file("in.txt"), rows);
+        return cli({"tg-import", db, dir.file("in.txt"), "--map", "System=1,Talkgroup=2,Channel=3"});
+    };
+    auto copies = [&] { // the copies' folders, newest first
+        std::vector<std::string> folders;
+        std::istringstream lines(cli({"tg-undo", db, "--list"}).out);
+        for (std::string line; std::getline(lines, line);)
+            folders.push_back(line.substr(line.rfind('\t') + 1));
+        return folders;
+    };
+    for (int i = 1; i <= 10; ++i)
+        ASSERT_EQ(import("Metro," + std::to_string(i) + ",1\n").code, 0);
+    const auto ten = copies();
+    ASSERT_EQ(ten.size(), 10u);
+
+    auto r = import("Metro,11,1\nMetro,12,x\n");
+    ASSERT_EQ(r.code, 2) << r.out;
+    EXPECT_EQ(copies(), ten);
+
+    ASSERT_EQ(import("Metro,13,1\n").code, 0);
+    const auto now = copies();
+    ASSERT_EQ(now.size(), 10u);
+    EXPECT_FALSE(std::filesystem::exists(ten.back())) << "the oldest copy is dropped";
+    EXPECT_EQ(std::vector(now.begin() + 1, now.end()), std::vector(ten.begin(), ten.end() - 1));
+    r = cli({"tg-undo", db});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(cli({"dbf-query", db, "--fields", "Talkgroup"}).out.find("13"), std::string::npos);
 }
 
 TEST_F(ExchangeCli, FreqImportReadsTextAndTrunkerLists) {

@@ -70,8 +70,8 @@ struct Case {
     std::vector<std::string> created; // files that must not be there after a failure
     std::string named;                // the message names this file
     int failure = 2;
-    bool keepsWhatItWrote = false;    // records written before the failure stay (and the command says so)
-    std::vector<std::string> mayStay; // whole tables made before the failure
+    bool keepsWhatItWrote = false;      // records written before the failure stay (and the command says so)
+    std::vector<std::string> mayStay{}; // whole tables made before the failure
 };
 
 class FullDiskCli : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -450,6 +451,41 @@ TEST(ExpressionKeys, CharacterKeysKeepFullWidthsSoTheFirstFieldSortsFirst) {
     ASSERT_EQ(mixed->keyLength(), 4 + 3 + 10 + 1);
     // IIF keeps the branch's own length, as xBase does, so the padding lands at the end.
     EXPECT_EQ(keyOf(*mixed, metro()), "ab 1203/15/2024T  ");
+}
+
+// A filter that asks a key's leading field for equality names the stretch of the tag its records
+// lie in; anything else (another case mapping, another field first, .OR., .NOT., an order
+// comparison) names none, and the caller reads every record.
+TEST(ExpressionKeys, FilterNamesTheKeyPrefixItsRecordsShare) {
+    const auto key = parse("UPPER(System)+UPPER(TalkgroupS)");
+    const auto plain = parse("System");
+    const struct {
+        const char* filter;
+        const Expression* key;
+        const char* prefix; // null: none
+    } cases[] = {
+        {"UPPER(SYSTEM) = \"METRO\"", key.get(), "METRO"},
+        {"UPPER(System) == \"METRO P25\"", key.get(), "METRO P25"},
+        {"Channel > 3 .AND. UPPER(System) = \"ME\"", key.get(), "ME"},
+        {"UPPER(System) = \"A VERY LONG SYSTEM NAME BEYOND\"", key.get(), "A VERY LONG SYSTEM N"},
+        {"System = \"Metro\"", plain.get(), "Metro"},
+        {"System = \"Metro\"", key.get(), nullptr},
+        {"UPPER(System) = \"METRO\"", plain.get(), nullptr},
+        {"LOWER(System) = \"metro\"", key.get(), nullptr},
+        {"UPPER(TalkgroupS) = \"1001\"", key.get(), nullptr},
+        {"UPPER(System) = \"METRO\" .OR. Channel > 3", key.get(), nullptr},
+        {".NOT. UPPER(System) = \"METRO\"", key.get(), nullptr},
+        {"UPPER(System) >= \"METRO\"", key.get(), nullptr},
+        {"UPPER(System) # \"METRO\"", key.get(), nullptr},
+        {"UPPER(TRIM(System)) = \"METRO\"", key.get(), nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto got = parse(c.filter)->keyPrefixIn(*c.key);
+        if (c.prefix)
+            EXPECT_EQ(got, std::optional<std::string>(c.prefix)) << c.filter << " in " << c.key->text();
+        else
+            EXPECT_FALSE(got) << c.filter << " in " << c.key->text() << " gave " << *got;
+    }
 }
 
 TEST(ExpressionKeys, NumericKeysSortLikeTheNumbers) {

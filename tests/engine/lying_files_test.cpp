@@ -113,7 +113,9 @@ TEST(LyingFiles, ReadWhatIsSafeRefuseTheRestNeverWrite) {
                     (void)t.getString(f);
             t.GoTo(1);
             EXPECT_EQ(t.getString("NAME"), "alpha");
-            if (std::string(lie.what) == "bad number") EXPECT_EQ(t.getString("QTY"), "");
+            if (std::string(lie.what) == "bad number") {
+                EXPECT_EQ(t.getString("QTY"), "");
+            }
             if (std::string(lie.what) == "bad date") {
                 t.GoTo(2);
                 EXPECT_EQ(t.getString("DAY"), "");

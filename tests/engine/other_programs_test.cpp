@@ -57,7 +57,7 @@ TEST(OtherPrograms, ATableShortenedWhileReadIsAnErrorNamingIt) {
         [](Table& t) { t.CopyFile(t.directory() + "COPY.DBF") || (throw EngineError(t.lastError()), 0); },
         [](Table& t) {
             for (long r = 1; r <= t.RecCount(); ++r)
-                volatile uint8_t first = t.recordData(r)[0];
+                [[maybe_unused]] volatile uint8_t first = t.recordData(r)[0];
             t.checkShortened();
         },
     };

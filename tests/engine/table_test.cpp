@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 using namespace qv::engine;
@@ -377,6 +378,80 @@ TEST_F(TalkgroupTable, MissingCorruptOrStaleIndexFileIsRebuiltFromTheTable) {
     EXPECT_EQ(t.RecCount(), 2);
     t.TagArea("Default");
     EXPECT_FALSE(t.faults().empty());
+}
+
+// A filter on the leading field of a tag's key reads only that stretch of the tag and its records:
+// counts, walks and visits must give what reading every record gives, with deleted records shown
+// or hidden, from the index file, from a tag built in memory, and when another program changed a
+// record behind the index's back (the index then cannot tell).
+TEST_F(TalkgroupTable, FiltersATagAnswersGiveWhatReadingEveryRecordGives) {
+    const char* systems[] = {"Metro",       "METRO P25", "metro north", "Mesa",  "County", "Harbor",
+                             "Harbor City", "Ashland",   "Bay",         "Cedar", "Delta",  "Elm",
+                             "Fir",         "Glen",      "Hill",        "Iron"};
+    t.setExclusive(true);
+    t.open();
+    ASSERT_GT(t.IndexTag("Default", "UPPER(System)+UPPER(TalkgroupS)", false, false), 0);
+    ASSERT_GT(t.IndexTag("ONEEACH", "UPPER(System)", true, false), 0);
+    {
+        TableBatch batch(t);
+        for (int i = 0; i < 1600; ++i) {
+            t.Append();
+            t.setString("System", systems[(i * 7) % 16]);
+            t.setString("TalkgroupS", std::to_string(i % 97));
+            t.setInteger("Channel", i % 10);
+            ASSERT_TRUE(t.Post());
+            if (i % 11 == 0) t.Delete();
+        }
+    }
+    t.close();
+    const std::string plainPath = dir.file("PLAIN.DBF"); // the same records with no index to answer
+    std::filesystem::copy_file(path, plainPath);
+    Table plain;
+    plain.setPath(plainPath);
+    plain.setReadOnly(true);
+    plain.open();
+
+    const char* filters[] = {"UPPER(System) = \"METRO P\"",
+                             "UPPER(System) = \"METRO\"",
+                             "UPPER(System) = \"HARBOR\" .AND. Channel > 4",
+                             "UPPER(System) == \"HARBOR\"",
+                             "UPPER(System) = \"ZZZ\"",
+                             "UPPER(System) = \"A\"",
+                             "System = \"Harbor\""};
+    auto same = [&](const char* when) {
+        for (bool hideDeleted : {true, false})
+            for (const char* f : filters) {
+                SCOPED_TRACE(std::string(when) + ": " + f + (hideDeleted ? "" : ", deleted shown"));
+                for (Table* x : {&t, &plain}) {
+                    x->SetDeleted(hideDeleted);
+                    ASSERT_TRUE(x->Query(f));
+                }
+                EXPECT_EQ(t.RecNo(), plain.RecNo()) << "Query moves to the first record";
+                EXPECT_EQ(t.QueryRecCount(), plain.QueryRecCount());
+                EXPECT_EQ(walk(t), walk(plain));
+                std::vector<long> visited, all;
+                t.forEachVisible([&](long r) { return visited.push_back(r), true; });
+                plain.forEachVisible([&](long r) { return all.push_back(r), true; });
+                EXPECT_EQ(visited, all);
+            }
+    };
+    t.setExclusive(false);
+    t.setReadOnly(true);
+    t.open();
+    same("index file");
+    t.SetOrder(t.TagArea("Default"));
+    t.SetOrder(0);
+    same("tag in memory");
+    t.close();
+    t.open();
+    t.QueryRecCount();
+    // Record 2's system changed by a program that keeps no index; both tables see it.
+    auto dbf = readBytes(path);
+    const size_t at = (dbf[8] | (dbf[9] << 8)) + size_t(dbf[10] | (dbf[11] << 8)) + 1;
+    std::memcpy(dbf.data() + at, "Harbor   ", 9);
+    writeBytes(path, dbf);
+    writeBytes(plainPath, dbf);
+    same("changed behind the index");
 }
 
 TEST_F(TalkgroupTable, MovingAfterARefusedPostStaysOnTheEditedRecord) {

@@ -190,7 +190,9 @@ TEST_F(TalkgroupImport, ImportCases) {
         EXPECT_EQ(stored, c.stored);
         EXPECT_EQ(r.failed, *c.message != 0);
         EXPECT_TRUE(r.error.contains(QString::fromUtf8(c.message))) << r.error.toStdString();
-        if (*c.message) EXPECT_EQ(prompter.log.filter("message: ").size(), 1);
+        if (*c.message) {
+            EXPECT_EQ(prompter.log.filter("message: ").size(), 1);
+        }
     }
 }
 

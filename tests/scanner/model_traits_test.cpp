@@ -67,7 +67,9 @@ TEST(ModelTraits, EveryDocumentedValueOfEveryModel) {
         EXPECT_EQ(t.channelCount, r.channels);
         EXPECT_EQ(t.lastScanListLetter, r.lastList);
         EXPECT_EQ(t.trunkTypeCommands, r.typeCodes != nullptr);
-        if (r.typeCodes) EXPECT_EQ(codesOf(t), r.typeCodes);
+        if (r.typeCodes) {
+            EXPECT_EQ(codesOf(t), r.typeCodes);
+        }
         EXPECT_EQ(t.toneDigits, r.toneDigits);
         EXPECT_EQ(t.channelToneDigits, r.channelToneDigits);
         EXPECT_EQ(t.trunkFrequencyFlag, r.trunkFrequencyMark);

@@ -1,6 +1,6 @@
 // The Channel Manager window, found by objectName: the controls each model shows, the open state,
 // Paste keeping the row's channel, a deletion packed at once, the Easy Add checks kept, the port
-// opened only for a scanner operation, Escape and the record keys.
+// opened only for a scanner operation, Enter, Escape and the record keys.
 #include "support/temp_dir.h"
 
 #include "core/scripted_prompter.h"
@@ -175,7 +175,7 @@ TEST_F(ChannelManagerWindow, ThePortOpensOnlyForAScannerOperation) {
     f.close();
 }
 
-TEST_F(ChannelManagerWindow, EscapeDropsTheEditFirstAndClosesOnlyAfterwards) {
+TEST_F(ChannelManagerWindow, EnterPostsEscapeDropsTheEditFirstAndClosesOnlyAfterwards) {
     Window w(scanner::BC780XLT, "BC780XLT", settings, prompter);
     auto& f = w.form;
     f.chooseSaveFile = [this](const QString&, int*) { return QString::fromStdString(dir.file("CH.DBF")); };
@@ -195,6 +195,18 @@ TEST_F(ChannelManagerWindow, EscapeDropsTheEditFirstAndClosesOnlyAfterwards) {
     EXPECT_EQ(t.state(), engine::Table::State::Browse);
     EXPECT_EQ(t.getString("AlphaTag"), "");
     EXPECT_EQ(f.AlphaTagDBEdit->text(), "");
+    EXPECT_EQ(finished.count(), 0);
+
+    // As in the main window, Enter posts the row from a text field and from a list (its own
+    // list closed), and leaves the window open.
+    QTest::keyClicks(f.AlphaTagDBEdit, "POSTED");
+    QTest::keyClick(f.AlphaTagDBEdit, Qt::Key_Return);
+    EXPECT_EQ(t.state(), engine::Table::State::Browse);
+    EXPECT_EQ(t.getString("AlphaTag"), "POSTED");
+    QTest::keyClicks(f.UserDBComboBox->lineEdit(), "Fire");
+    QTest::keyClick(f.UserDBComboBox->lineEdit(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(t.state(), engine::Table::State::Browse);
+    EXPECT_EQ(t.getString("User"), "Fire");
     EXPECT_EQ(finished.count(), 0);
 
     // A new row not yet posted: Escape drops it.
@@ -231,6 +243,27 @@ TEST_F(ChannelManagerWindow, AnUploadTakesTheFindsWordOffTheStatusLine) {
     f.runDialog = [](QDialog&) { return int(QDialog::Rejected); };
     f.UploadButton->click();
     EXPECT_EQ(f.DBStatusLabel->text(), "Ready...");
+}
+
+// After an upload the status bar says what was written and what was passed over as unchanged: a
+// run that had nothing to write says so rather than nothing.
+TEST_F(ChannelManagerWindow, AnUploadSaysWhatItWroteAndWhatWasUnchanged) {
+    Window w(scanner::BC780XLT, "BC780XLT", settings, prompter);
+    auto& f = w.form;
+    f.chooseSaveFile = [this](const QString&, int*) { return QString::fromStdString(dir.file("CH.DBF")); };
+    f.New1Click();
+    auto& t = f.ChannelTable();
+    f.InsertRecord1Click();
+    t.setInteger("Channel", 5);
+    t.setString("Frequency", "151.0");
+    t.setString("Mode", "FM");
+    t.Post();
+    f.snapshotOptions.snapshot->setChecked(true);
+    f.WriteAllChannelsCheckBox->setChecked(false);
+    f.UploadButton->click();
+    EXPECT_EQ(f.UploadStatusPanel[1]->text(), "1 channel written, 0 unchanged");
+    f.UploadButton->click();
+    EXPECT_EQ(f.UploadStatusPanel[1]->text(), "0 channels written, 1 unchanged");
 }
 
 TEST_F(ChannelManagerWindow, RecordKeysAreTheMainWindowsAndTheMenusSayThem) {

@@ -202,6 +202,50 @@ TEST_F(ExchangeWindows, ImportWindowTakesDroppedPositionsAndAddsTheLines) {
     EXPECT_FALSE(importForm.ImportCustomCheckBox->isChecked());
 }
 
+// As quorvane-cli's --keep-going and --update: off, a refused row imports nothing; on, the other
+// rows go in, a stored talkgroup takes the new values and the refused row is named.
+TEST_F(ExchangeWindows, ImportWindowSkipsRefusedRowsAndUpdatesStoredOnesWhenAsked) {
+    start();
+    const std::string file = dir.file("in.txt");
+    std::ofstream(file, std::ios::binary) << "100,Updated,1\r\n501,Bad,x\r\n502,New,2\r\n";
+    form->chooseOpenFile = [&file] { return QString::fromStdString(file); };
+    auto importWith = [&](bool keepGoingAndUpdate) {
+        nextDialog = [keepGoingAndUpdate](QDialog& d) {
+            auto& f = static_cast<ui::TImportForm&>(d);
+            f.Edit[exchange::ITalkgroup]->setText("1");
+            f.Edit[exchange::IChName]->setText("2");
+            f.Edit[exchange::IChannel]->setText("3");
+            f.ImportSystemComboBox->setEditText("Metro");
+            f.runBoxes.keepGoing->setChecked(keepGoingAndUpdate);
+            f.runBoxes.update->setChecked(keepGoingAndUpdate);
+            return int(QDialog::Accepted);
+        };
+        prompter.log.clear();
+        commands->Import1Click();
+    };
+    auto& t = form->Table1();
+    const long before = t.RecCount();
+    importWith(false);
+    EXPECT_EQ(t.RecCount(), before);
+    EXPECT_EQ(prompter.log.filter("Nothing was imported.").size(), 1)
+        << prompter.log.join("\n").toStdString();
+    EXPECT_TRUE(prompter.log.filter("Import complete").isEmpty());
+
+    importWith(true);
+    EXPECT_EQ(t.RecCount(), before + 1);
+    EXPECT_TRUE(prompter.log.contains("message: Import complete: 1 added, 1 updated, 1 refused."))
+        << prompter.log.join("\n").toStdString();
+    EXPECT_TRUE(prompter.lastDetails.startsWith("Line 2, Channel: 'x'"))
+        << prompter.lastDetails.toStdString();
+    QStringList names;
+    for (long r = 1; r <= t.RecCount(); ++r) {
+        t.GoTo(r);
+        if (t.getString("System") == "Metro" && t.getString("Talkgroup") == "100")
+            names << QString::fromStdString(t.getString("CH_Name"));
+    }
+    EXPECT_EQ(names, QStringList{"Updated"});
+}
+
 TEST_F(ExchangeWindows, TheColourEntryStoresTheChosenNumberInTheRecord) {
     start();
     auto& t = form->Table1();

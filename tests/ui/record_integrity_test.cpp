@@ -125,7 +125,9 @@ TEST_F(RecordIntegrity, MassChangeTakesFourDigitYearsAndRefusesOtherForms) {
         auto& t = form->Table1();
         for (long r = 1; r <= t.RecCount(); ++r) {
             t.GoTo(r);
-            if (!c.stored.empty()) EXPECT_EQ(t.getDate("Date"), c.stored) << c.typed;
+            if (!c.stored.empty()) {
+                EXPECT_EQ(t.getDate("Date"), c.stored) << c.typed;
+            }
         }
         if (c.stored.empty()) {
             EXPECT_TRUE(prompter.log.join("|").contains("is not a date for Date")) << c.typed;

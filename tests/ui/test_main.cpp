@@ -1,4 +1,5 @@
 // Widget tests need one QApplication for the whole run; they run headless.
+#include "support/gtest_guard.h"
 #include "ui/widgets/accessibility.h"
 #include "ui/widgets/program_application.h"
 
@@ -15,5 +16,6 @@ int main(int argc, char** argv) {
     // As in the program: every window names its controls and opens its help page on F1.
     qv::ui::installWindowAccessibility(app);
     ::testing::InitGoogleTest(&argc, argv);
+    qv::test::installSetUpFailureGuard();
     return RUN_ALL_TESTS();
 }

@@ -8,6 +8,7 @@
 #include "ui/trunked/download_form.h"
 #include "ui/trunked/upload_form.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -84,6 +85,34 @@ TEST_F(TrunkedWindows, UploadCheckBoxesFollowTheModel) {
     }
 }
 
+// The options stand in two columns of their own: Tab walks down the left one, then the right one,
+// then the rows below both.
+TEST_F(TrunkedWindows, UploadTabWalksEachColumnDown) {
+    start(4);
+    ui::TUploadForm window(scanner->link, settings, &tables.talkgroups, &tables.refs.systems,
+                           &tables.refs.frequencies.table());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QStringList expected;
+    for (const char* name :
+         {"UploadFrequenciesCheckBox", "UseFMModeCheckBox", "UploadFleetMapCheckBox",
+          "UploadScanListsCheckBox", "ClearScanListsFirstCheckBox", "UploadEnabledScanListsCheckBox",
+          "UploadLockOutsCheckBox", "ClearLockOutsCheckBox", "UploadBeepAlertCheckBox",
+          "AlphaTagAlignmentComboBox", "UpLoadPrioritiesCheckBox", "WaitForTrunkModeCheckBox",
+          "SnapshotBeforeUploadCheckBox", "VerifyAfterUploadCheckBox"}) {
+        auto* w = find<QWidget>(window, name);
+        if (w->isVisible() && w->isEnabled()) expected << name;
+    }
+    ASSERT_GE(expected.size(), 10);
+    find<QWidget>(window, qPrintable(expected.first()))->setFocus();
+    QStringList walked;
+    for (int i = 0; i < expected.size(); ++i) {
+        walked << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(walked.join(" ").toStdString(), expected.join(" ").toStdString());
+}
+
 TEST_F(TrunkedWindows, UploadFromTheWindow) {
     trunked::addMetro(tables);
     start(scanner::BC780XLT);
@@ -113,7 +142,12 @@ TEST_F(TrunkedWindows, UploadFromTheWindow) {
     EXPECT_EQ(start->maximum(), 150);
     EXPECT_EQ(start->value(), 101);
     find<QComboBox>(window, "AlphaTagAlignmentComboBox")->setCurrentIndex(1);
-    QTest::mouseClick(find<QPushButton>(window, "UploadButton"), Qt::LeftButton);
+    // The keyboard comes back to Upload after the run, not on to Help where Enter opens the help.
+    QApplication::setActiveWindow(&window);
+    auto* upload = find<QPushButton>(window, "UploadButton");
+    upload->setFocus();
+    QTest::mouseClick(upload, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), upload);
     EXPECT_EQ(window.lastOutcome(), trunked::Outcome::Completed);
     EXPECT_EQ(status->text(), "Uploading Complete");
     EXPECT_EQ(find<QLabel>(window, "SnapshotStatusLabel")->text(),

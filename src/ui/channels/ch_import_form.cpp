@@ -101,6 +101,9 @@ TCHImportForm::TCHImportForm(const QByteArray& firstLine, const QStringList& use
     grid->addWidget(AutoChannelNumberCheckBox, 0, 2);
     grid->addWidget(StartingChannelNumberEdit, 0, 3);
     grid->addWidget(SkipHeaderCheckBox, channels::kImportFieldCount, 0, 1, 3);
+    runBoxes = makeImportRunBoxes(this);
+    grid->addWidget(runBoxes.keepGoing, channels::kImportFieldCount + 1, 0, 1, 4);
+    grid->addWidget(runBoxes.update, channels::kImportFieldCount + 2, 0, 1, 4);
     auto* right = new QVBoxLayout;
     right->addLayout(grid);
     auto* buttons = new QHBoxLayout;
@@ -177,6 +180,7 @@ channels::TextImportOptions TCHImportForm::options() const {
     o.beepAlert = BeepAlertCheckBox->isChecked();
     o.attenuate = AttenuateCheckBox->isChecked();
     o.customLogic = ImportCustomCheckBox->isChecked();
+    runBoxes.applyTo(o.run);
     return o;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "channels/text_import.h"
+#include "ui/exchange/import_run_boxes.h"
 
 #include <QDialog>
 #include <array>
@@ -26,6 +27,7 @@ class TCHImportForm : public QDialog {
     QLineEdit* StartingChannelNumberEdit;
     QCheckBox *AutoChannelNumberCheckBox, *SkipHeaderCheckBox, *TrunkedCheckBox, *LockOutCheckBox,
         *DelayCheckBox, *RecordCheckBox, *BeepAlertCheckBox, *AttenuateCheckBox, *ImportCustomCheckBox;
+    ImportRunBoxes runBoxes; // skip refused rows; update channels stored already
     QComboBox *ImportUserComboBox, *ImportClassComboBox;
     QPushButton *CloseButton, *CancelButton, *ClearAllButton, *HelpButton;
 

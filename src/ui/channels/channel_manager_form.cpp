@@ -15,6 +15,7 @@
 #include "ui/widgets/recent_files_menu.h"
 #include "ui/widgets/window_placement.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -363,6 +364,16 @@ void TChannelManagerForm::buildEditPage(QWidget* page) {
         {DBCheckBox1, "CustomLog"}};
     for (const auto& [b, field] : flags)
         connect(b, &QCheckBox::clicked, this, [this, field](bool on) { writeField(field, on ? "T" : "F"); });
+    // As in the main window: Enter posts the row from any field but the open list of a box.
+    for (QWidget* w : std::initializer_list<QWidget*>{ChannelDBEdit, FrequencyDBEdit, AlphaTagDBEdit,
+                                                      ServiceDBEdit, LockOutDBCheckBox, DelayDBCheckBox,
+                                                      TrunkedDBCheckBox, AttenuateDBCheckBox,
+                                                      RecordDBCheckBox, BeepAlertDBCheckBox, DBCheckBox1})
+        w->installEventFilter(this);
+    for (const auto& [combo, field] : lists) {
+        combo->installEventFilter(this);
+        if (combo->lineEdit()) combo->lineEdit()->installEventFilter(this);
+    }
     connect(ClearFieldsButton, &QPushButton::clicked, this, [this] { ClearFieldsButtonClick(); });
     connect(UploadThisChannelButton, &QPushButton::clicked, this, [this] { UploadThisChannelButtonClick(); });
     connect(DownloadThisChannelButton, &QPushButton::clicked, this,
@@ -735,6 +746,19 @@ void TChannelManagerForm::showEvent(QShowEvent* event) {
     link_.LoadScannerSettings();
     applyModel();
     EnableControls();
+}
+
+bool TChannelManagerForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) return QDialog::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* combo = widget ? qobject_cast<QComboBox*>(widget) : nullptr;
+    if (!combo && widget) combo = qobject_cast<QComboBox*>(widget->parentWidget());
+    if (combo && combo->view()->isVisible()) return QDialog::eventFilter(watched, event);
+    if (busy()) return true;
+    onNavigator(DBNavigator::Post);
+    return true;
 }
 
 void TChannelManagerForm::keyPressEvent(QKeyEvent* event) {

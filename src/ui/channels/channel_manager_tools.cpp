@@ -136,8 +136,7 @@ void TChannelManagerForm::ImportTextFile1Click() {
     // What was added and what was passed over is said, so nothing is dropped without a word.
     if (result.ran && !result.cancelled) {
         if (result.rows > 0) backup.finish();
-        prompter_.message("Import complete: " + result.tally.summary(false).join(", ") + ".",
-                          core::Prompter::Icon::Information, {}, result.skipped.join("\n"));
+        tellImportComplete(prompter_, result.tally);
     }
     EnableControls();
 }

@@ -356,6 +356,9 @@ void TChannelManagerForm::UploadButtonClick() {
     // The last step shown was the snapshot's: say where the upload ended.
     if (g.stoppedBeforeUpload) UploadStatusPanel[0]->setText(tr("Nothing was uploaded."));
     const channels::ChannelUploadResult& r = g.upload;
+    // What was written and what the snapshot showed unchanged: a run with nothing to write says so.
+    if (r.ran && !r.cancelled && r.contact == scanner::Contact::Ok)
+        UploadStatusPanel[1]->setText(r.summary().section(';', 0, 0));
     if (r.contact != scanner::Contact::Ok) prompter_.message(r.stoppedText(), core::Prompter::Icon::Error);
     // The scanner's refusals are told at the end, channel by channel.
     if (!r.refused.empty() || !r.toneNotSent.empty())

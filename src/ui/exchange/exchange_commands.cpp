@@ -180,10 +180,11 @@ void ExchangeCommands::Import1Click() {
         if (r.failed) return;
         if (r.posted > 0) backup.finish();
         // What was added and what was not, so nothing is passed over without a word.
-        const QString summary = r.tally.summary(false).join(", ") + ".";
-        prompter_.message(r.cancelled ? "The import was cancelled; nothing was added."
-                                      : "Import complete: " + summary,
-                          core::Prompter::Icon::Information);
+        if (r.cancelled)
+            prompter_.message("The import was cancelled; nothing was added.",
+                              core::Prompter::Icon::Information);
+        else
+            tellImportComplete(prompter_, r.tally);
     });
 }
 
@@ -241,8 +242,7 @@ void ExchangeCommands::FrequencyImportClick(QWidget* owner, const std::function<
     QApplication::restoreOverrideCursor();
     if (!r.failed) {
         if (r.posted > 0) backup.finish();
-        prompter_.message("Import complete: " + r.tally.summary(false).join(", ") + ".",
-                          core::Prompter::Icon::Information);
+        tellImportComplete(prompter_, r.tally);
     }
     if (refresh) refresh();
 }

@@ -89,6 +89,9 @@ TFrequencyImportForm::TFrequencyImportForm(const exchange::FrequencyImportPrevie
     ex->addWidget(MaxEdit, 1, 1);
     ex->addWidget(AvoidDuplicatesCheckBox, 2, 0, 1, 2);
     middle->addWidget(exclude);
+    runBoxes = makeImportRunBoxes(this);
+    middle->addWidget(runBoxes.keepGoing);
+    middle->addWidget(runBoxes.update);
     layout->addLayout(middle);
 
     auto* buttons = new QVBoxLayout;
@@ -155,6 +158,7 @@ exchange::FrequencyImportOptions TFrequencyImportForm::options() const {
     o.minText = MinEdit->text();
     o.maxText = MaxEdit->text();
     o.avoidDuplicates = AvoidDuplicatesCheckBox->isChecked();
+    runBoxes.applyTo(o.run);
     return o;
 }
 

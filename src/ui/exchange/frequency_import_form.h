@@ -3,6 +3,7 @@
 #pragma once
 
 #include "exchange/frequency_import.h"
+#include "ui/exchange/import_run_boxes.h"
 
 #include <QDialog>
 
@@ -38,6 +39,7 @@ class TFrequencyImportForm : public QDialog {
     QLineEdit* MinEdit;
     QLineEdit* MaxEdit;
     QCheckBox* AvoidDuplicatesCheckBox;
+    ImportRunBoxes runBoxes; // skip refused rows; update frequencies stored already
     QListWidget* AvailableFieldsListBox;
     QPushButton* BitBtn1;
     QPushButton* CancelButton;

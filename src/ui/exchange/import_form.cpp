@@ -81,6 +81,9 @@ TImportForm::TImportForm(QWidget* parent)
     encodingLabel->setBuddy(EncodingComboBox);
     grid->addWidget(encodingLabel, exchange::ImportFieldCount + 2, 0);
     grid->addWidget(EncodingComboBox, exchange::ImportFieldCount + 2, 1, 1, 2);
+    runBoxes = makeImportRunBoxes(this);
+    grid->addWidget(runBoxes.keepGoing, exchange::ImportFieldCount + 3, 0, 1, 3);
+    grid->addWidget(runBoxes.update, exchange::ImportFieldCount + 4, 0, 1, 3);
     connect(EncodingComboBox, &QComboBox::activated, this, [this] {
         if (encodingChanged) encodingChanged(options().run.encoding);
     });
@@ -146,6 +149,7 @@ exchange::TalkgroupImportOptions TImportForm::options() const {
     o.run.encoding = EncodingComboBox->currentIndex() == 1   ? exchange::TextEncoding::Utf8
                      : EncodingComboBox->currentIndex() == 2 ? exchange::TextEncoding::Cp1252
                                                              : exchange::TextEncoding::Detect;
+    runBoxes.applyTo(o.run);
     return o;
 }
 

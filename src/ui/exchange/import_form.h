@@ -3,6 +3,7 @@
 #pragma once
 
 #include "exchange/talkgroup_import.h"
+#include "ui/exchange/import_run_boxes.h"
 
 #include <QDialog>
 #include <functional>
@@ -39,6 +40,7 @@ class TImportForm : public QDialog {
     QCheckBox* convertFromHexCheckBox;
     QCheckBox* SkipHeaderCheckBox;
     QComboBox* EncodingComboBox; // found in the file, or named by the user
+    ImportRunBoxes runBoxes;     // skip refused rows; update rows stored already
     // The user named another encoding: the field list is read again with it.
     std::function<void(exchange::TextEncoding)> encodingChanged;
     QPushButton* CloseButton;

@@ -44,13 +44,20 @@ TransferRows makeTransferRows(QWidget* window, const TransferRowNames& names) {
     return r;
 }
 
-void TransferRows::setRunning(bool running) const {
+void TransferRows::setRunning(bool running) {
     if (running) {
-        run->setEnabled(false);
+        // Turning the run button off would pass the keyboard on to Help, where Enter opens the help.
+        focusBefore = run->window()->focusWidget();
         stop->show();
+        stop->setFocus();
+        run->setEnabled(false);
     } else {
         stop->hide();
         run->setEnabled(true);
+        if (focusBefore && focusBefore->isEnabled() && focusBefore->isVisible())
+            focusBefore->setFocus();
+        else
+            run->setFocus();
     }
 }
 

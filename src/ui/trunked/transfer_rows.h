@@ -2,12 +2,13 @@
 // that shows while a run goes and Help, and the status panel with the record count beside it.
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class QWidget;
 
 namespace qv::ui {
 
@@ -20,8 +21,10 @@ struct TransferRows {
     QHBoxLayout* buttons = nullptr;   // run, Stop, then Help at the far end
     QHBoxLayout* statusRow = nullptr; // the panel, then the count
 
-    // While a run goes the run button is off and Stop is shown; afterwards the other way round.
-    void setRunning(bool running) const;
+    // While a run goes the run button is off and Stop is shown, with the keyboard on it; afterwards
+    // the other way round, the keyboard back where it was.
+    void setRunning(bool running);
+    QPointer<QWidget> focusBefore;
 };
 
 struct TransferRowNames {

@@ -114,24 +114,28 @@ TUploadForm::TUploadForm(scanner::ScannerLink& link, core::SettingsStore& settin
     top->addWidget(StartAtChannelSpinEdit, 2, 1);
     top->setColumnStretch(1, 1);
 
-    auto* boxes = new QGridLayout;
-    int row = 0;
+    // Two columns, each a group of its own: Tab walks down the left one, then the right one.
+    auto* left = new QVBoxLayout;
     for (QCheckBox* b :
          {UploadFrequenciesCheckBox, UseFMModeCheckBox, UploadFleetMapCheckBox, UploadScanListsCheckBox,
           ClearScanListsFirstCheckBox, UploadEnabledScanListsCheckBox})
-        boxes->addWidget(b, row++, 0);
-    row = 0;
+        left->addWidget(b);
+    auto* right = new QVBoxLayout;
     for (QCheckBox* b : {UploadLockOutsCheckBox, ClearLockOutsCheckBox, UploadBeepAlertCheckBox})
-        boxes->addWidget(b, row++, 1);
+        right->addWidget(b);
     auto* alignment = new QHBoxLayout;
     alignment->addWidget(alignmentLabel_);
     alignment->addWidget(AlphaTagAlignmentComboBox);
     alignment->addStretch();
-    boxes->addLayout(alignment, row, 1);
-    boxes->addWidget(UpLoadPrioritiesCheckBox, 6, 0, 1, 2);
-    boxes->addWidget(WaitForTrunkModeCheckBox, 7, 0, 1, 2);
-    boxes->addWidget(snapshotOptions.snapshot, 8, 0);
-    boxes->addWidget(snapshotOptions.verify, 8, 1);
+    right->addLayout(alignment);
+    right->addStretch();
+    auto* boxes = new QGridLayout;
+    boxes->addLayout(left, 0, 0);
+    boxes->addLayout(right, 0, 1);
+    boxes->addWidget(UpLoadPrioritiesCheckBox, 1, 0, 1, 2);
+    boxes->addWidget(WaitForTrunkModeCheckBox, 2, 0, 1, 2);
+    boxes->addWidget(snapshotOptions.snapshot, 3, 0);
+    boxes->addWidget(snapshotOptions.verify, 3, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
