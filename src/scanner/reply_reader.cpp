@@ -23,6 +23,7 @@ void ReplyReader::reset() {
     commandLine_.clear();
     standardLine_.clear();
     pending_.clear();
+    answeredUpTo_ = written_;
 }
 
 void ReplyReader::noteWritten(const QByteArray& bytes,
@@ -32,7 +33,7 @@ void ReplyReader::noteWritten(const QByteArray& bytes,
             commandLine_ += c;
             continue;
         }
-        pending_.push_back({commandLine_, std::max(1, replyLines(commandLine_)), false});
+        pending_.push_back({commandLine_, std::max(1, replyLines(commandLine_)), false, ++written_});
         commandLine_.clear();
         while (pending_.size() > kMaxPending && pending_.front().late)
             pending_.pop_front();
@@ -54,6 +55,7 @@ bool ReplyReader::account(const QByteArray& line) {
     }
     if (pending_.empty()) return false;
     if (--pending_.front().linesLeft > 0) return false;
+    answeredUpTo_ = pending_.front().number;
     pending_.pop_front();
     return true;
 }
@@ -74,8 +76,16 @@ void ReplyReader::giveUp() {
     // the oldest command, and its rest, should it still come, is no reply to anything later.
     if (!input_.isEmpty()) {
         input_.clear();
-        if (!pending_.empty()) pending_.pop_front();
+        if (!pending_.empty()) {
+            answeredUpTo_ = pending_.front().number;
+            pending_.pop_front();
+        }
     }
+    for (Pending& p : pending_)
+        p.late = true;
+}
+
+void ReplyReader::markPendingLate() {
     for (Pending& p : pending_)
         p.late = true;
 }
@@ -138,6 +148,7 @@ QByteArray ReplyReader::readReply(int n, int timeoutMs, int quietMs) {
         if (taken && input_.isEmpty()) {
             // A line was taken for an older command whose read had given up, and the line went
             // quiet after it: that older reply was lost, and the line was this command's.
+            answeredUpTo_ = pending_.back().number;
             pending_.clear();
             return lastOther.left(n);
         }

@@ -34,17 +34,24 @@ class ReplyReader {
     QByteArray readStandard(int n, int timeoutMs);
     QByteArray readReply(int n, int timeoutMs, int quietMs);
     QByteArray drain(int n, int timeoutMs, int quietMs);
+    // Every reply awaited belongs to a read that has given up.
+    void markPendingLate();
 
     int refusedCount() const { return refused_; }
     QByteArray lastRefusedCommand() const { return lastRefused_; }
     // Command lines whose reply has not come (yet); those whose read gave up included.
     int outstanding() const { return int(pending_.size()); }
+    // Command lines are numbered from 1 as they are written. The scanner answers in order, so once
+    // the reply to line n is in, it has taken every line up to n, even one whose reply was lost.
+    quint64 written() const { return written_; }
+    quint64 answeredUpTo() const { return answeredUpTo_; }
 
   private:
     struct Pending {
         QByteArray command;
         int linesLeft = 1;
         bool late = false; // its read gave up; the reply may still come
+        quint64 number = 0;
     };
 
     // Takes one complete line (with its CR) from the input; false when there is none.
@@ -64,6 +71,7 @@ class ReplyReader {
     std::deque<Pending> pending_;
     int refused_ = 0;
     QByteArray lastRefused_;
+    quint64 written_ = 0, answeredUpTo_ = 0;
 };
 
 } // namespace qv::scanner

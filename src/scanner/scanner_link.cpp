@@ -66,6 +66,7 @@ void ScannerLink::OpenScannerPort() {
     }
     open_ = true;
     unanswered_ = false;
+    silentAt_.reset();
     // Bytes left on the line by an earlier session would answer the first command.
     transport_.clearInput();
     reader_.reset();
@@ -137,8 +138,14 @@ Contact ScannerLink::checkContact(bool replyMissed) {
     if (open_ && !transport_.isOpen()) return Contact::Lost;
     if (replyMissed) unanswered_ = true;
     if (!unanswered_ || !open_) return Contact::Ok;
+    // Nothing has come in since a check found the scanner silent: it still is, and asking again
+    // would only wait out another time-out.
+    if (silentAt_ && *silentAt_ == reader_.answeredUpTo()) return Contact::Silent;
     unanswered_ = false;
     const int refusedBefore = reader_.refusedCount();
+    // Replies still awaited belong to reads that gave up (a poll's among them), so a line that comes
+    // alone after them is the identification's.
+    reader_.markPendingLate();
     // The check waits longer than a read of its length would: a scanner (or a machine) slowed down
     // by load must not be taken for one gone quiet. A fast read returns as soon as the line is in.
     SendCommand(QStringLiteral("SI"));
@@ -150,8 +157,12 @@ Contact ScannerLink::checkContact(bool replyMissed) {
     const QString reply = lastReply_;
     checkRefusals_ += reader_.refusedCount() - refusedBefore;
     if (open_ && !transport_.isOpen()) return Contact::Lost;
-    if (!reply.isEmpty()) return Contact::Ok;
+    if (!reply.isEmpty()) {
+        silentAt_.reset();
+        return Contact::Ok;
+    }
     unanswered_ = true;
+    silentAt_ = reader_.answeredUpTo();
     return Contact::Silent;
 }
 

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace qv::core {
 class Prompter;
@@ -94,6 +95,11 @@ class ScannerLink {
     // Commands the scanner refused ("NG" or "ERR") since the link was made, in either timing. A flow
     // reads it before and after an operation or a channel to tell whether anything of it was refused.
     int refusedCount() const { return reader_.refusedCount() - checkRefusals_; }
+    // Commands are numbered from 1 as they are sent. The scanner answers in order: once a read or a
+    // drain has taken the reply to command n, the scanner has taken every command up to n, those
+    // sent without a read included.
+    quint64 commandsSent() const { return reader_.written(); }
+    quint64 answeredUpTo() const { return reader_.answeredUpTo(); }
     // The command line of the latest refusal, e.g. "PM001 08510125".
     QString lastRefusedCommand() const { return QString::fromLatin1(reader_.lastRefusedCommand()); }
     // The silence after which a drain takes the line as quiet: four character times at the speed
@@ -254,8 +260,9 @@ class ScannerLink {
     int speed_ = 9600;
     int alignment_ = 0;
     bool open_ = false;
-    bool unanswered_ = false; // a command's read came back empty since the last contact check
-    int checkRefusals_ = 0;   // "ERR" to the contact check's identification is no refused setting
+    bool unanswered_ = false;         // a command's read came back empty since the last contact check
+    std::optional<quint64> silentAt_; // the last answered command when a check found silence
+    int checkRefusals_ = 0;           // "ERR" to the contact check's identification is no refused setting
     QString lastReply_;
     bool readKnown_ = false;
     QString scannerModelName_;

@@ -25,6 +25,9 @@ bool ScannerLink::waitForTrunkMode(const TrunkWaitTraits& wait) {
     bool accepted = false;
     for (;;) {
         const QString reply = pollMode(wait.pollReadLength);
+        // An unanswered poll: one identification tells a scanner gone quiet, which would otherwise
+        // be polled to the limit, from one that missed a reply while it switched.
+        if (reply.isEmpty() && checkContact(true) != Contact::Ok) break;
         if (wait.display == Display::StatusPanel) prompter_.setStatusText(cutAtCR(reply));
         if (modeIn(reply, wait.first, wait.last) || modeIn(reply, wait.first2, wait.last2)) {
             accepted = true;

@@ -645,16 +645,26 @@ GuardedTrunkedUpload restoreTrunkedSnapshot(scanner::ScannerLink& link, core::Pr
         link.OpenScannerPort();
         GuardOptions channelGuard = guard;
         channelGuard.snapshot = false; // taken above, with the bank
-        // The channels' own verify is one part of the bank's: only the bank's last line says "Verified".
+        // The channels' read-back is one part of the bank's: "Verifying..." and the outcome are said
+        // once, for both, after the bank's.
+        bool verifying = false;
         const GuardedChannelUpload c = restoreChannelSnapshot(
             link, prompter, settings, channelFile, channelGuard, {}, [&](const QString& text) {
-                if (text != kVerifiedText || g.notRestored.isEmpty()) step(text);
+                verifying = verifying || text == "Verifying...";
+                if (!verifying) step(text);
             });
         link.CloseScannerPort();
         g.differences = c.differences;
         g.unreadable = c.unreadable;
-        if (!c.upload.ran || c.upload.cancelled || !c.upload.answered) {
-            g.outcome = c.upload.cancelled ? trunked::Outcome::Cancelled : trunked::Outcome::NoAnswer;
+        // A scanner that went away or silent among the channels gets no bank written either; the stop
+        // names the last channel it took.
+        if (!c.upload.ran || c.upload.cancelled || !c.upload.answered ||
+            c.upload.contact != scanner::Contact::Ok) {
+            g.outcome = c.upload.cancelled                           ? trunked::Outcome::Cancelled
+                        : c.upload.contact == scanner::Contact::Lost ? trunked::Outcome::PortLost
+                                                                     : trunked::Outcome::NoAnswer;
+            g.finalStatus = c.upload.stoppedText();
+            if (onStatus && !g.finalStatus.isEmpty()) onStatus(g.finalStatus);
             return g;
         }
         if (!c.verifyError.isEmpty()) g.verifyError = c.verifyError;
@@ -666,13 +676,17 @@ GuardedTrunkedUpload restoreTrunkedSnapshot(scanner::ScannerLink& link, core::Pr
     upload.onStatus = onStatus;
     g.outcome = upload.run(o);
     g.completed = g.outcome == trunked::Outcome::Completed;
-    if (guard.verify && g.completed && g.verifyError.isEmpty()) {
+    if (guard.verify && g.completed) {
         step("Verifying...");
-        QStringList unreadable;
-        const Differences more = verifyTrunked(link, prompter, settings, o, run, &g.verifyError, unreadable);
-        g.differences.insert(g.differences.end(), more.begin(), more.end());
-        g.unreadable += unreadable;
-        g.verified = g.verifyError.isEmpty();
+        // A channel read-back that failed is told instead; the bank is not read back after it.
+        if (g.verifyError.isEmpty()) {
+            QStringList unreadable;
+            const Differences more =
+                verifyTrunked(link, prompter, settings, o, run, &g.verifyError, unreadable);
+            g.differences.insert(g.differences.end(), more.begin(), more.end());
+            g.unreadable += unreadable;
+            g.verified = g.verifyError.isEmpty();
+        }
         verifyStep(g, step);
     }
     return g;

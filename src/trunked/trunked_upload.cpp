@@ -58,7 +58,46 @@ void TrunkedUpload::heard() {
 
 bool TrunkedUpload::stopped() {
     link_.prompter().processEvents();
-    return stop_ || link_.prompter().cancelRequested();
+    return stop_ || link_.prompter().cancelRequested() || !inContact();
+}
+
+// One identification exchange, only after a command went unanswered, tells a scanner that missed a
+// reply from one gone quiet; the port going away is noticed at once.
+bool TrunkedUpload::inContact() {
+    if (contact_ == scanner::Contact::Ok) contact_ = link_.checkContact();
+    if (contact_ != scanner::Contact::Ok || !link_.isOpen()) return false;
+    confirm();
+    return true;
+}
+
+void TrunkedUpload::confirm() {
+    while (!unconfirmed_.empty() && unconfirmed_.front().first <= link_.answeredUpTo()) {
+        lastWritten_ = unconfirmed_.front().second;
+        unconfirmed_.pop_front();
+    }
+}
+
+// An item's commands are all sent; some (an ID written by "TG") are not read, and count as taken
+// only once a later read shows the scanner answered them.
+void TrunkedUpload::sent(const QString& item) {
+    if (link_.isOpen()) lastSentWhole_ = item;
+    unconfirmed_.emplace_back(link_.commandsSent(), item);
+    inContact();
+}
+
+// After a drain: replies it did not get count as missed, and the scanner is asked once whether it
+// is still there.
+bool TrunkedUpload::replied() {
+    if (contact_ == scanner::Contact::Ok && link_.answeredUpTo() < link_.commandsSent())
+        contact_ = link_.checkContact(true);
+    return inContact();
+}
+
+// At the end of a step whose last commands are not read (an alpha tag, an ID by "TG"): their
+// replies are waited for, so that the step is called done only when the scanner took it.
+bool TrunkedUpload::settled() {
+    if (link_.answeredUpTo() < link_.commandsSent()) link_.DrainReply(64);
+    return replied();
 }
 
 Outcome TrunkedUpload::finish(Outcome outcome, const QString& text) {
@@ -70,9 +109,13 @@ Outcome TrunkedUpload::finish(Outcome outcome, const QString& text) {
 }
 
 Outcome TrunkedUpload::cancelled(bool abortIo) {
+    confirm(); // replies read since the last item's check
+    if (contact_ == scanner::Contact::Silent)
+        return finish(Outcome::NoAnswer, scanner::stoppedText(QStringLiteral("Uploading"),
+                                                              scanner::Contact::Silent, lastWritten_));
     if (!link_.isOpen() && !stop_ && !link_.prompter().cancelRequested())
         return finish(Outcome::PortLost, scanner::stoppedText(QStringLiteral("Uploading"),
-                                                              scanner::Contact::Lost, lastWritten_));
+                                                              scanner::Contact::Lost, lastSentWhole_));
     if (abortIo) link_.AbortPendingIO();
     return finish(Outcome::Cancelled, kCanceled);
 }
@@ -81,6 +124,9 @@ Outcome TrunkedUpload::run(const UploadOptions& options) {
     o_ = options;
     finalStatus_.clear();
     lastWritten_.clear();
+    lastSentWhole_.clear();
+    unconfirmed_.clear();
+    contact_ = scanner::Contact::Ok;
     applyModelRules(o_, link_.model());
     const scanner::TrunkUploadSteps& wait = link_.traits().trunkUpload;
     core::Prompter& prompter = link_.prompter();
@@ -126,6 +172,7 @@ Outcome TrunkedUpload::run(const UploadOptions& options) {
     }
     link_.EnterManualMode();
     link_.SetQuSwitch(false);
+    if (!inContact()) return cancelled(false);
     link_.DrainReply(255);
 
     // Lock-outs cleared through the menu go before programming; by the keypad, once tracking.
@@ -145,15 +192,18 @@ Outcome TrunkedUpload::run(const UploadOptions& options) {
     system.offsetText = o_.trunk.offsetText;
     link_.ProgramTrunkSystem(system);
     heard();
+    if (!inContact()) return cancelled(false);
 
     if (!stopped() && o_.uploadFrequencies && !uploadFrequencies()) return cancelled(true);
 
     link_.EnterManualMode();
+    if (!inContact()) return cancelled(false);
     if (wait.waitingStatusFirst)
         status(QStringLiteral("Waiting for Trunk Mode..."));
     else
         link_.PressKey(13);
     const bool tracking = waitForTrunkMode();
+    if (!inContact()) return cancelled(false);
 
     if (o_.clearLockOutsFirst && !lockOutsByMenu) {
         status(kClearingLockOuts);
@@ -172,7 +222,7 @@ Outcome TrunkedUpload::run(const UploadOptions& options) {
                QStringLiteral("..."));
         link_.SetEnabledScanLists(o_.trunk.enabledLists);
     }
-    if (!link_.isOpen()) return cancelled(false);
+    if (!settled()) return cancelled(false);
     return finish(Outcome::Completed, QStringLiteral("Uploading Complete"));
 }
 
@@ -191,10 +241,10 @@ bool TrunkedUpload::uploadFrequencies() {
         heard();
         if (link_.traits().alphaTags) link_.SetChannelAlphaTag(n, tag);
         if (o_.useFmMode) link_.SetReceiveMode(QStringLiteral("FM"));
-        if (link_.isOpen()) lastWritten_ = scanner::lastText(QStringLiteral("channel written"), n);
+        sent(scanner::lastText(QStringLiteral("channel written"), n));
         ++n;
     }
-    return true;
+    return settled();
 }
 
 bool TrunkedUpload::waitForTrunkMode() {
@@ -222,7 +272,9 @@ bool TrunkedUpload::clearScanLists(bool tracking) {
     const bool tags = link_.traits().alphaTags;
     for (char l = 'A'; l <= last; ++l) {
         const QChar list = QLatin1Char(l);
+        if (stopped()) return false;
         link_.DrainReply(256);
+        if (!replied()) return false;
         if (tags && !o_.keepWhenClearing.count({l, 0}))
             link_.SetScanListAlphaTag(bankLetter_, list, QStringLiteral(" "));
         for (int slot = 1; slot <= 10; ++slot) {
@@ -230,8 +282,7 @@ bool TrunkedUpload::clearScanLists(bool tracking) {
             if (o_.keepWhenClearing.count({l, slot})) continue;
             link_.ClearTalkgroupSlot(bankLetter_, list, slot, tracking);
             recordCount(QString(list) + QString::number(slot));
-            if (link_.isOpen())
-                lastWritten_ = QStringLiteral("Last slot cleared: ") + list + QString::number(slot);
+            sent(QStringLiteral("Last slot cleared: ") + list + QString::number(slot));
         }
     }
     if (link_.traits().trunkUpload.keyOneAroundScanLists) link_.PressKey(1);
@@ -285,9 +336,9 @@ bool TrunkedUpload::uploadTalkgroups(bool tracking) {
             }
             if (o_.uploadPriorities && t.getBool("CustomLog")) link_.SetPriorityId(list, slot);
             if (o_.uploadBeepAlert) link_.SetIdBeepAlert(bankLetter_, list, slot, t.getBool("BeepAlert"));
-            if (o_.uploadScanLists && link_.isOpen())
-                lastWritten_ = QStringLiteral("Last ID written: ") + list + QString::number(slot) +
-                               QLatin1Char(' ') + id;
+            if (o_.uploadScanLists)
+                sent(QStringLiteral("Last ID written: ") + list + QString::number(slot) + QLatin1Char(' ') +
+                     id);
         }
         // A record left out of the scan lists still has its lock-out uploaded.
         if (o_.uploadLockOuts && t.getBool("Lockout")) {

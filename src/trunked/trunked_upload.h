@@ -3,12 +3,15 @@
 // priorities, beep alerts and lock-outs, and the enabled scan lists.
 #pragma once
 
+#include "scanner/contact.h"
 #include "trunked/window_options.h"
 
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace qv::core {
 class SettingsStore;
@@ -47,6 +50,11 @@ class TrunkedUpload {
     void recordCount(const QString& text);
     void heard();
     bool stopped();
+    bool inContact();
+    void confirm();
+    bool replied();
+    bool settled();
+    void sent(const QString& item);
     Outcome finish(Outcome outcome, const QString& text);
     Outcome cancelled(bool abortIo);
     bool uploadFrequencies();
@@ -63,10 +71,14 @@ class TrunkedUpload {
     int bankNumber_ = 1;
     bool stop_ = false;
     bool answered_ = false;
+    scanner::Contact contact_ = scanner::Contact::Ok;
     QString finalStatus_;
-    // "Last channel written: 55", "Last slot cleared: B4", "Last ID written: A1 012345": the last
-    // item the scanner took whole, for the words of a stop.
-    QString lastWritten_;
+    // "Last channel written: 55", "Last slot cleared: B4", "Last ID written: A1 012345", for the
+    // words of a stop: the last item the scanner answered for, and the last sent whole while the
+    // port was there (a port that goes away takes the replies on their way with it).
+    QString lastWritten_, lastSentWhole_;
+    // Items sent whose last command's reply has not been read yet, with that command's number.
+    std::deque<std::pair<quint64, QString>> unconfirmed_;
 };
 
 } // namespace qv::trunked

@@ -101,9 +101,15 @@ TEST_F(TrunkedSnapshots, SnapshotKeepsTheBankVerifyPassesRestoreBringsItBack) {
     // Every slot and list tag of lists A to J, filled or empty.
     EXPECT_EQ(rows.size(), 110u);
 
-    const GuardedTrunkedUpload r = restoreTrunkedSnapshot(scanner.link, tables.prompter, settings,
-                                                          g.snapshotPath, {.dataFolder = data}, {}, {});
+    QStringList steps;
+    const GuardedTrunkedUpload r =
+        restoreTrunkedSnapshot(scanner.link, tables.prompter, settings, g.snapshotPath, {.dataFolder = data},
+                               {}, [&](const QString& s) { steps << s; });
     ASSERT_FALSE(r.stoppedBeforeUpload) << r.error.toStdString();
+    // Each step is said once: the channels' read-back is part of the bank's.
+    ASSERT_EQ(steps.size(), 4) << steps.join('\n').toStdString();
+    EXPECT_TRUE(steps[1].startsWith("Snapshot saved: "));
+    EXPECT_EQ(steps.mid(2), (QStringList{"Verifying...", kVerifiedText}));
     EXPECT_TRUE(r.completed);
     EXPECT_TRUE(r.verified) << r.verifyError.toStdString();
     for (const auto& d : r.differences)
@@ -203,6 +209,7 @@ TEST_F(UntrackedBank, IdsThatCannotBeReadStopTheUploadAndAreNeverClearedOrCalled
     EXPECT_EQ(lists(), uploaded);
     EXPECT_EQ(scanner.sim.scanner.state().trunkBanks[1].type, 2) << "the type was read, so it comes back";
     EXPECT_FALSE(steps.contains(kVerifiedText)) << steps.join('\n').toStdString();
+    EXPECT_EQ(steps.count("Verifying..."), 1) << steps.join('\n').toStdString();
     EXPECT_EQ(steps.last(), restoredExceptText(r.notRestored));
     EXPECT_TRUE(steps.last().startsWith("Verified what was restored; ")) << steps.last().toStdString();
 }

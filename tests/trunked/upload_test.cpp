@@ -439,24 +439,45 @@ TEST(Upload, NeverReportsCompleteWhenNothingWasWritten) {
         // It gave up after the first few commands instead of timing out on every one of them.
         EXPECT_LT(u.scanner->sim.clock.nowMs() - before, 1000);
     }
-    // The scanner goes away part way: the stop names the last item it took whole.
-    const std::pair<const char*, const char*> vanishes[] = {
-        {"MD", ""},
-        {"PM052", ". Last channel written: 51"},
-        {"IC A1", ". Last channel written: 55"},
-        {"IC C1", ". Last slot cleared: B10"},
-        {"TA I B F2", ". Last ID written: J3 002001"},
+    // The scanner goes away or goes quiet part way: the stop names the last item it took whole, and
+    // a quiet one is told by the one check that found it so, with nothing sent after it.
+    using Kind = sim::Fault::Kind;
+    struct Stop {
+        Kind kind;
+        const char* match; // the first command it fails
+        const char* said;
+        bool wait = true;
     };
-    for (const auto& [match, last] : vanishes) {
+    const Stop stops[] = {
+        {Kind::Vanish, "MD", "Lost Contact with the Scanner"},
+        {Kind::Vanish, "PM052", "Lost Contact with the Scanner. Last channel written: 51"},
+        {Kind::Vanish, "IC A1", "Lost Contact with the Scanner. Last channel written: 55"},
+        {Kind::Vanish, "IC C1", "Lost Contact with the Scanner. Last slot cleared: B10"},
+        {Kind::Vanish, "TA I B F2", "Lost Contact with the Scanner. Last ID written: J3 002001"},
+        {Kind::NoReply, "MD", "No reply from the scanner"},
+        // Channel 52's frequency was taken, its alpha tag not.
+        {Kind::NoReply, "TA C 052", "No reply from the scanner. Last channel written: 51"},
+        {Kind::NoReply, "IC C1", "No reply from the scanner. Last slot cleared: B10"},
+        // Cleared by "TG", whose replies only the drain before the next list reads.
+        {Kind::NoReply, "TG B C3", "No reply from the scanner. Last slot cleared: C2", false},
+        {Kind::NoReply, "TA I B F2", "No reply from the scanner. Last ID written: J3 002001"},
+        {Kind::NoReply, "IS", "No reply from the scanner. Last ID written: A1 012345"},
+    };
+    for (const Stop& s : stops) {
         Upload u;
         u.start(scanner::BC780XLT);
-        sim::Fault vanish;
-        vanish.kind = sim::Fault::Kind::Vanish;
-        vanish.match = match;
-        u.scanner->sim.line.addFault(vanish);
-        EXPECT_EQ(u.run(metroOptions(scanner::BC780XLT)), Outcome::PortLost) << match;
-        EXPECT_EQ(u.statuses.last(), QString("Uploading Stopped: Lost Contact with the Scanner") + last)
-            << match;
+        u.scanner->sim.line.addFault({.kind = s.kind, .match = s.match, .onward = true});
+        UploadOptions o = metroOptions(scanner::BC780XLT);
+        o.waitForTrunkMode = s.wait;
+        EXPECT_EQ(u.run(o), s.kind == Kind::Vanish ? Outcome::PortLost : Outcome::NoAnswer) << s.match;
+        EXPECT_EQ(u.statuses.last(), QString("Uploading Stopped: ") + s.said) << s.match;
+        if (s.kind != Kind::NoReply) continue;
+        const QStringList& c = u.scanner->commands;
+        const auto first =
+            std::find_if(c.begin(), c.end(), [&](const QString& sent) { return sent.startsWith(s.match); });
+        EXPECT_EQ(c.last(), "SI") << s.match;
+        EXPECT_LE(c.end() - first, 12)
+            << s.match << ": " << QStringList(first, c.end()).join(", ").toStdString();
     }
 }
 

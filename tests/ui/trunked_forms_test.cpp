@@ -158,7 +158,14 @@ TEST_F(TrunkedWindows, UploadFromTheWindow) {
     EXPECT_TRUE(scanner->commands.contains("TA I C A1 " + QString(6, QLatin1Char(' ')) + "Fire"));
     EXPECT_EQ(settings.ReadInteger("Scanner", "AlphaTag Alignment", -1), 1);
 
-    // A scanner that goes away is told in full, with the last item it took, past the status line's edge.
+    // A scanner that goes quiet or away is told in full, with the last item it took, past the status
+    // line's edge.
+    scanner->sim.line.addFault({.kind = sim::Fault::Kind::NoReply, .match = "TA I C F2 ", .onward = true});
+    QTest::mouseClick(find<QPushButton>(window, "UploadButton"), Qt::LeftButton);
+    EXPECT_EQ(window.lastOutcome(), trunked::Outcome::NoAnswer);
+    EXPECT_EQ(tables.prompter.log.filter("message: ").last(),
+              "message: Uploading Stopped: No reply from the scanner. Last ID written: J3 002001");
+    scanner->sim.line.clearFaults();
     scanner->sim.line.addFault({.kind = sim::Fault::Kind::Vanish, .match = "TA I C F2 "});
     QTest::mouseClick(find<QPushButton>(window, "UploadButton"), Qt::LeftButton);
     EXPECT_EQ(window.lastOutcome(), trunked::Outcome::PortLost);

@@ -269,9 +269,9 @@ void TUploadForm::UploadButtonClick() {
     if (outcome_ == trunked::Outcome::MissingChoice && !g.stoppedBeforeUpload)
         (o.system.isEmpty() ? static_cast<QWidget*>(SystemsComboBox) : UploadToBankComboBox)->setFocus();
     if (g.stoppedBeforeUpload) SnapshotStatusLabel->setText(tr("Nothing was uploaded."));
-    // The status line is cut at the window's edge: a scanner gone away, with the last item it took
-    // whole, is told in full.
-    if (outcome_ == trunked::Outcome::PortLost)
+    // The status line is cut at the window's edge: a scanner gone away or silent, with the last item
+    // it took whole, is told in full.
+    if (outcome_ == trunked::Outcome::PortLost || outcome_ == trunked::Outcome::NoAnswer)
         link_.prompter().message(g.finalStatus, core::Prompter::Icon::Error);
     reportGuard({g.stoppedBeforeUpload,
                  g.error,
