@@ -331,6 +331,10 @@ class CompareFieldLiteral final : public Node {
         // Equal means the field's first bytes are the literal's (blanks beyond the field aside).
         f = {offset_, width_, table_};
         prefix = literal_.substr(0, std::min<size_t>(width_, literal_.size()));
+        // Trailing blanks may match NULs or nothing in an exact comparison; the prefix without
+        // them still holds every record the comparison accepts.
+        while (!prefix.empty() && expr::isBlank(uint8_t(prefix.back())))
+            prefix.pop_back();
         return true;
     }
 

@@ -469,6 +469,7 @@ TEST(ExpressionKeys, FilterNamesTheKeyPrefixItsRecordsShare) {
         {"Channel > 3 .AND. UPPER(System) = \"ME\"", key.get(), "ME"},
         {"UPPER(System) = \"A VERY LONG SYSTEM NAME BEYOND\"", key.get(), "A VERY LONG SYSTEM N"},
         {"System = \"Metro\"", plain.get(), "Metro"},
+        {"System == \"Metro  \"", plain.get(), "Metro"},
         {"System = \"Metro\"", key.get(), nullptr},
         {"UPPER(System) = \"METRO\"", plain.get(), nullptr},
         {"LOWER(System) = \"metro\"", key.get(), nullptr},
