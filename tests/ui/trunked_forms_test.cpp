@@ -203,6 +203,23 @@ TEST_F(TrunkedWindows, DownloadWindowRules) {
     EXPECT_EQ(find<QLabel>(window, "TTTypeLabel")->text(), "E2-800");
 }
 
+// As in the upload window: a scanner that is silent is told in a message, not only in the status
+// line, which the window's edge cuts.
+TEST_F(TrunkedWindows, DownloadFromASilentScannerSaysSoInFull) {
+    trunked::addMetro(tables);
+    start(scanner::BC780XLT);
+    ui::TDownloadForm window(scanner->link, settings, &tables.talkgroups, &tables.rules, &tables.refs.systems,
+                             &tables.refs.frequencies);
+    window.show();
+    find<QComboBox>(window, "DownloadFromBankComboBox")->setCurrentIndex(1);
+    find<QComboBox>(window, "SystemsComboBox")->setEditText("Metro");
+    scanner->sim.line.addFault({.kind = sim::Fault::Kind::NoReply, .match = {}, .onward = true});
+    QTest::mouseClick(find<QPushButton>(window, "DownloadButton"), Qt::LeftButton);
+    EXPECT_EQ(window.lastOutcome(), trunked::Outcome::NoAnswer);
+    EXPECT_TRUE(tables.prompter.log.contains("message: Downloading Failed: No Reply from the Scanner"))
+        << tables.prompter.log.join("\n").toStdString();
+}
+
 TEST_F(TrunkedWindows, AlphaTagWindowReadsAtOnceWhenAutomatic) {
     start(scanner::BC250Family);
     scanner->sim.scanner.state().trunkBanks[0].lists[0].tag = "FIRE";

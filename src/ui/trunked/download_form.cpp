@@ -186,7 +186,11 @@ void TDownloadForm::DownloadButtonClick() {
     if (running_) return;
     const trunked::DownloadOptions o = options();
     trunked::TrunkedDownload download(link_, talkgroups_, systems_, frequencies_, rules_);
-    download.onStatus = [this](const QString& text) { StatusPanel->setText(text); };
+    QString lastStatus;
+    download.onStatus = [this, &lastStatus](const QString& text) {
+        StatusPanel->setText(text);
+        lastStatus = text;
+    };
     download.onRecordCount = [this](const QString& text) { RecordCountLabel->setText(text); };
     download.onScanListsStart = onScanListsStart;
     download.onFrequenciesFilterCleared = onFrequenciesFilterCleared;
@@ -197,6 +201,10 @@ void TDownloadForm::DownloadButtonClick() {
     rows_.setRunning(false);
     if (outcome_ == trunked::Outcome::MissingChoice)
         (o.bankPosition < 0 ? static_cast<QWidget*>(DownloadFromBankComboBox) : SystemsComboBox)->setFocus();
+    // The status line is cut at the window's edge: a scanner gone away or silent, with the last
+    // item read, is told in full.
+    if (outcome_ == trunked::Outcome::PortLost || outcome_ == trunked::Outcome::NoAnswer)
+        link_.prompter().message(lastStatus, core::Prompter::Icon::Error);
 }
 
 void TDownloadForm::StopDownloadingButtonClick() {
