@@ -454,6 +454,45 @@ TrunkedRead readTrunkedBank(scanner::ScannerLink& link, core::Prompter& prompter
     return r;
 }
 
+namespace {
+
+// Takes the bank's snapshot aside and gives it its name once whole (an incomplete one only when
+// the user goes on), then says where it went. False when the caller stops: at an incomplete
+// snapshot `g` already says why (`read.ok` stays true); a failed read (`read.ok` false) the caller
+// words.
+bool takeBankSnapshot(GuardedTrunkedUpload& g, const GuardOptions& guard, scanner::ScannerLink& link,
+                      core::Prompter& prompter, core::SettingsStore& settings, const trunked::Bank& bank,
+                      const std::vector<int>& channels, const char* stopWording,
+                      const std::function<void(const QString&)>& step, TrunkedRead& read) {
+    step("Taking a snapshot...");
+    const QString folder = snapshotFolder(guard.dataFolder);
+    QString name, temporary;
+    if (!QDir().mkpath(folder)) {
+        read.error = "the folder " + QDir::toNativeSeparators(folder) + " cannot be made";
+    } else {
+        removeStaleTemporaries(folder);
+        name = trunkedSnapshotName(folder, QDateTime::currentDateTime(), link.model(), bank.letter);
+        // Built aside and given its name only when whole, so an interrupted one never looks usable.
+        temporary = temporarySnapshotPath(folder, name);
+        read = readTrunkedBank(link, prompter, settings, temporary, bank.position, channels);
+    }
+    if (read.ok && stopsAtIncompleteSnapshot(g, guard, prompter, read.unread, temporary, stopWording))
+        return false;
+    if (read.ok && !publishSnapshot(temporary, folder, name, &read.error)) read.ok = false;
+    if (!read.ok) {
+        discardTemporarySnapshot(temporary);
+        return false;
+    }
+    g.snapshotPath = QDir(folder).filePath(name);
+    step((read.unread.isEmpty()
+              ? QString("Snapshot saved: ")
+              : "Snapshot saved, incomplete (" + itemCount(read.unread.size()) + " not read): ") +
+         QDir::toNativeSeparators(g.snapshotPath));
+    return true;
+}
+
+} // namespace
+
 GuardedTrunkedUpload runGuardedTrunkedUpload(scanner::ScannerLink& link, core::Prompter& prompter,
                                              core::SettingsStore& scratchSettings,
                                              const trunked::UploadOptions& options,
@@ -471,26 +510,11 @@ GuardedTrunkedUpload runGuardedTrunkedUpload(scanner::ScannerLink& link, core::P
     }
     // Without a system or bank the upload itself says what is missing and sends nothing.
     if (guard.snapshot && bank && !options.system.isEmpty()) {
-        step("Taking a snapshot...");
-        const QString folder = snapshotFolder(guard.dataFolder);
-        QString name, temporary;
         TrunkedRead read;
-        if (!QDir().mkpath(folder)) {
-            read.error = "the folder " + QDir::toNativeSeparators(folder) + " cannot be made";
-        } else {
-            removeStaleTemporaries(folder);
-            name = trunkedSnapshotName(folder, QDateTime::currentDateTime(), link.model(), bank->letter);
-            // Built aside and given its name only when whole, so an interrupted one never looks usable.
-            temporary = temporarySnapshotPath(folder, name);
-            read = readTrunkedBank(link, prompter, scratchSettings, temporary, options.bankPosition,
-                                   plannedTrunkChannels(run.frequencies, options, link.model()));
-        }
-        if (read.ok &&
-            stopsAtIncompleteSnapshot(g, guard, prompter, read.unread, temporary, "Nothing was uploaded."))
-            return g;
-        if (read.ok && !publishSnapshot(temporary, folder, name, &read.error)) read.ok = false;
-        if (!read.ok) {
-            discardTemporarySnapshot(temporary);
+        if (!takeBankSnapshot(g, guard, link, prompter, scratchSettings, *bank,
+                              plannedTrunkChannels(run.frequencies, options, link.model()),
+                              "Nothing was uploaded.", step, read)) {
+            if (read.ok) return g; // stopped at an incomplete snapshot
             // A port that does not open or a scanner that is silent ends the run as the upload
             // itself would end it; nothing was written either way.
             if (read.failure != trunked::Outcome::Completed) {
@@ -508,11 +532,6 @@ GuardedTrunkedUpload runGuardedTrunkedUpload(scanner::ScannerLink& link, core::P
             g.error = snapshotFailedText(read.error);
             return g;
         }
-        g.snapshotPath = QDir(folder).filePath(name);
-        step((read.unread.isEmpty()
-                  ? QString("Snapshot saved: ")
-                  : "Snapshot saved, incomplete (" + itemCount(read.unread.size()) + " not read): ") +
-             QDir::toNativeSeparators(g.snapshotPath));
     }
     trunked::TrunkedUpload upload(link, run.talkgroups, run.frequencies, run.settings);
     upload.onStatus = run.onStatus;
@@ -595,33 +614,15 @@ GuardedTrunkedUpload restoreTrunkedSnapshot(scanner::ScannerLink& link, core::Pr
     const QString channelFile = fileIn(snapshot, kChannelsFile);
     const std::vector<int> channelList = channelsOfFile(channelFile);
     if (guard.snapshot) {
-        step("Taking a snapshot...");
-        const QString folder = snapshotFolder(guard.dataFolder);
-        QString name, temporary;
         TrunkedRead read;
-        if (!QDir().mkpath(folder)) {
-            read.error = "the folder " + QDir::toNativeSeparators(folder) + " cannot be made";
-        } else {
-            removeStaleTemporaries(folder);
-            name = trunkedSnapshotName(folder, QDateTime::currentDateTime(), link.model(), chosen.letter);
-            temporary = temporarySnapshotPath(folder, name);
-            read = readTrunkedBank(link, prompter, settings, temporary, chosen.position, channelList);
-        }
-        if (read.ok &&
-            stopsAtIncompleteSnapshot(g, guard, prompter, read.unread, temporary, "Nothing was restored."))
-            return g;
-        if (read.ok && !publishSnapshot(temporary, folder, name, &read.error)) read.ok = false;
-        if (!read.ok) {
-            discardTemporarySnapshot(temporary);
-            g.stoppedBeforeUpload = true;
-            g.error = snapshotFailedText(read.error);
+        if (!takeBankSnapshot(g, guard, link, prompter, settings, chosen, channelList,
+                              "Nothing was restored.", step, read)) {
+            if (!read.ok) {
+                g.stoppedBeforeUpload = true;
+                g.error = snapshotFailedText(read.error);
+            }
             return g;
         }
-        g.snapshotPath = QDir(folder).filePath(name);
-        step((read.unread.isEmpty()
-                  ? QString("Snapshot saved: ")
-                  : "Snapshot saved, incomplete (" + itemCount(read.unread.size()) + " not read): ") +
-             QDir::toNativeSeparators(g.snapshotPath));
         // A type the old snapshot could not read stays as the scanner has it now.
         if (typeUnknown && !read.bank.type) {
             reftables::SystemsTable now(quiet);
